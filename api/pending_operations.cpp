@@ -1,0 +1,48 @@
+// Operations whose service conversations are not built yet. Each answers its failure value, so
+// the exports already run their real frame (lock, dump, call-result line) around them. An
+// operation leaves this file when its real implementation arrives.
+#include "info/wtinfo_dispatch.h"
+#include "ops/operations.h"
+#include "ops/vendor_operations.h"
+
+UINT WTInfoDispatchToCorrectCategory(UINT, UINT, LPVOID, int) { return 0; }
+
+HCTX _WTOpen(HWND, LPLOGCONTEXTA, BOOL) { return nullptr; }
+BOOL _WTClose(HCTX) { return FALSE; }
+BOOL _WTEnable(HCTX, BOOL) { return FALSE; }
+BOOL _WTOverlap(HCTX, BOOL) { return FALSE; }
+BOOL _WTGet(HCTX, LPLOGCONTEXTA) { return FALSE; }
+BOOL _WTSet(HCTX, LPLOGCONTEXTA) { return FALSE; }
+BOOL _WTExtGet(HCTX, UINT, LPVOID) { return FALSE; }
+BOOL _WTExtSet(HCTX, UINT, LPVOID) { return FALSE; }
+HCTX _WTRestore(HWND, LPVOID, BOOL) { return nullptr; }
+BOOL IsValidHCtx(HCTX) { return FALSE; }
+
+int _WTPacketsGet(HCTX, int, LPVOID) { return 0; }
+BOOL _WTPacket(HCTX, UINT, LPVOID) { return FALSE; }
+int _WTPacketsPeek(HCTX, int, LPVOID) { return 0; }
+int _WTDataGet(HCTX, UINT, UINT, int, LPVOID, LPINT) { return 0; }
+int _WTDataPeek(HCTX, UINT, UINT, int, LPVOID, LPINT) { return 0; }
+int _WTQueueSizeGet(HCTX) { return 0; }
+BOOL _WTQueueSizeSet(HCTX, int) { return FALSE; }
+BOOL _WTQueuePacketsEx(HCTX, UINT*, UINT*) { return FALSE; }
+
+HMGR _WTMgrOpen(HWND, UINT) { return nullptr; }
+BOOL _WTMgrClose(HMGR) { return FALSE; }
+BOOL _WTMgrContextEnumCommon(HMGR, WTENUMPROC, LPARAM) { return FALSE; }
+HWND _WTMgrContextOwner(HMGR, HCTX) { return nullptr; }
+HCTX _WTMgrDefContext(HMGR, BOOL) { return nullptr; }
+HCTX _WTMgrDefContextEx(HMGR, UINT, BOOL) { return nullptr; }
+BOOL _WTMgrCsrButtonMap(HMGR, UINT, LPBYTE, LPBYTE) { return FALSE; }
+BOOL _WTMgrCsrPressureBtnMarks(HMGR, UINT, DWORD, DWORD) { return FALSE; }
+BOOL _WTMgrCsrPressureBtnMarksEx(HMGR, UINT, UINT*, UINT*) { return FALSE; }
+BOOL _WTMgrCsrPressureResponse(HMGR, UINT, UINT*, UINT*) { return FALSE; }
+
+UINT _OrvEventEx(UINT, const void*, UINT, LPVOID) { return 65535; }
+UINT _OrvEvent(CEventPacket*) { return 0xFFFF; }
+UINT _OrvEventPacket(LPVOID, UINT) { return 0; }
+BOOL _OrvelaTabletOnOff(UINT, BOOL) { return FALSE; }
+BOOL _OrvelaDoSpecialContextHandling(UINT) { return FALSE; }
+BOOL _OrvelaDoSpecialMouseData(UINT) { return FALSE; }
+BOOL _OrvelaGetOEMNumber(UINT, DWORD*) { return FALSE; }
+BOOL _OrvelaVersion(int, LPVOID) { return FALSE; }

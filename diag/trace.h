@@ -1,0 +1,34 @@
+// Trace lines: the library's human-readable diagnostics.
+//
+// Every line goes to the debugger output and, when a trace file is configured, to that file
+// with a time, process and thread prefix. The entry points always write what they are given;
+// call sites decide whether a line is wanted (TRACE_DEBUG tests the switch before it formats).
+#pragma once
+
+#include <string_view>
+
+namespace qor {
+
+// "TraceToDebugOut": set once at process attach, only read afterwards.
+bool IsDebugTraceOn();
+void SetDebugTraceOn(bool on);
+
+}  // namespace qor
+
+// printf-style, narrow UTF-8. A failed format writes nothing.
+void TraceMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A finished UTF-8 text, written as it stands ("%" is not interpreted).
+void TraceText(std::string_view text);
+
+// The output stage shared by both: debugger output, then the trace file. Lives with the platform
+// side of the trace facility (the native test build supplies a recorder instead).
+void WriteTraceLine(std::u16string_view text);
+
+// A diagnostic line that is written only while "TraceToDebugOut" is on; nothing is formatted
+// while it is off.
+#define TRACE_DEBUG(...)                     \
+    do {                                     \
+        if (::qor::IsDebugTraceOn())         \
+            ::TraceMessage(__VA_ARGS__);     \
+    } while (0)

@@ -1,0 +1,147 @@
+// A Wintab application in miniature: loads Qor_Tablet.dll the way applications do (LoadLibrary,
+// GetProcAddress) and runs one scenario, printing what the parent test needs to know
+// ("name value" lines). The parent sets the registry, runs this under the debug API and checks
+// the debugger output, the trace file and the dump file.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <tlhelp32.h>
+
+#include "info/wintab.h"
+
+namespace {
+
+HMODULE g_library = nullptr;
+
+template <typename Function>
+Function Export(const char* name)
+{
+    FARPROC address = GetProcAddress(g_library, name);
+    if (!address) {
+        std::printf("missing %s\n", name);
+        std::exit(3);
+    }
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(address));
+}
+
+#define CALL(name, type, ...) Export<type>(name)(__VA_ARGS__)
+
+void Print(const char* name, unsigned long value) { std::printf("%s %lu\n", name, value); }
+void PrintHex(const char* name, const void* address)
+{
+    std::printf("%s %08lX\n", name, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(address)));
+}
+
+unsigned long ThreadCount()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    unsigned long count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
+}
+
+const HCTX kContext = reinterpret_cast<HCTX>(0x10001);
+const HWND kWindow = reinterpret_cast<HWND>(0x1234);
+
+using PacketFn = BOOL(WINAPI*)(HCTX, UINT, LPVOID);
+
+DWORD WINAPI PacketOnWorker(LPVOID)
+{
+    char packet[64];
+    Print("worker", GetCurrentThreadId());
+    CALL("WTPacket", PacketFn, kContext, 5, packet);
+    return 0;
+}
+
+// Every standard export with a call-result line or a dump, the frame-answered functions, and
+// the vendor functions that need no service, in a fixed order the parent knows.
+void RunCalls()
+{
+    Print("pid", GetCurrentProcessId());
+    Print("main", GetCurrentThreadId());
+    char buffer[256] = {};
+    LOGCONTEXTA context = {};
+    LOGCONTEXTW wideContext = {};
+    UINT oldest = 0, newest = 0;
+    int count = 0;
+    PrintHex("buffer", buffer);
+    PrintHex("context", &context);
+
+    using InfoFn = UINT(WINAPI*)(UINT, UINT, LPVOID);
+    CALL("WTInfoA", InfoFn, 0, 0, nullptr);
+    CALL("WTInfoA", InfoFn, 150, 2, buffer);
+    CALL("WTInfoA", InfoFn, 99, 1, buffer);
+    CALL("WTInfoW", InfoFn, 1, 0, nullptr);
+    CALL("WTOpenA", HCTX(WINAPI*)(HWND, LPLOGCONTEXTA, BOOL), kWindow, &context, TRUE);
+    CALL("WTOpenW", HCTX(WINAPI*)(HWND, LPLOGCONTEXTW, BOOL), kWindow, &wideContext, TRUE);
+    CALL("WTClose", BOOL(WINAPI*)(HCTX), kContext);
+    CALL("WTPacket", PacketFn, kContext, 5, buffer);
+    CALL("WTPacket", PacketFn, kContext, 5, buffer);
+    HANDLE worker = CreateThread(nullptr, 0, PacketOnWorker, nullptr, 0, nullptr);
+    WaitForSingleObject(worker, INFINITE);
+    CloseHandle(worker);
+    CALL("WTPacket", PacketFn, kContext, 5, buffer);
+    CALL("WTPacket", PacketFn, kContext, 6, buffer);
+    CALL("WTEnable", BOOL(WINAPI*)(HCTX, BOOL), kContext, TRUE);
+    CALL("WTOverlap", BOOL(WINAPI*)(HCTX, BOOL), kContext, TRUE);
+    Print("WTConfig", CALL("WTConfig", BOOL(WINAPI*)(HCTX, HWND), reinterpret_cast<HCTX>(0x20002),
+                           reinterpret_cast<HWND>(0x30)));
+    CALL("WTGetA", BOOL(WINAPI*)(HCTX, LPLOGCONTEXTA), kContext, &context);
+    Print("WTGetW", CALL("WTGetW", BOOL(WINAPI*)(HCTX, LPLOGCONTEXTW), kContext, nullptr));
+    CALL("WTSetA", BOOL(WINAPI*)(HCTX, LPLOGCONTEXTA), kContext, &context);
+    CALL("WTSetW", BOOL(WINAPI*)(HCTX, LPLOGCONTEXTW), kContext, &wideContext);
+    CALL("WTExtGet", BOOL(WINAPI*)(HCTX, UINT, LPVOID), kContext, 3, buffer);
+    CALL("WTExtSet", BOOL(WINAPI*)(HCTX, UINT, LPVOID), kContext, 3, buffer);
+    CALL("WTSave", BOOL(WINAPI*)(HCTX, LPVOID), kContext, nullptr);
+    CALL("WTRestore", HCTX(WINAPI*)(HWND, LPVOID, BOOL), kWindow, buffer, FALSE);
+    CALL("WTPacketsGet", int(WINAPI*)(HCTX, int, LPVOID), kContext, 4, buffer);
+    CALL("WTPacketsPeek", int(WINAPI*)(HCTX, int, LPVOID), kContext, 4, buffer);
+    using DataFn = int(WINAPI*)(HCTX, UINT, UINT, int, LPVOID, LPINT);
+    CALL("WTDataGet", DataFn, kContext, 1, 9, 4, buffer, &count);
+    CALL("WTDataPeek", DataFn, kContext, 1, 9, 4, buffer, &count);
+    CALL("WTQueueSizeGet", int(WINAPI*)(HCTX), kContext);
+    CALL("WTQueueSizeSet", BOOL(WINAPI*)(HCTX, int), kContext, 32);
+    CALL("WTQueuePacketsEx", BOOL(WINAPI*)(HCTX, UINT*, UINT*), kContext, &oldest, &newest);
+
+    const HMGR manager = reinterpret_cast<HMGR>(0x40004);
+    CALL("WTMgrDeviceConfig", UINT(WINAPI*)(HMGR, UINT, HWND), manager, 0, kWindow);
+    CALL("WTMgrExt", BOOL(WINAPI*)(HMGR, UINT, LPVOID), manager, 0, buffer);
+    CALL("WTMgrCsrEnable", BOOL(WINAPI*)(HMGR, UINT, BOOL), manager, 1, TRUE);
+    CALL("WTMgrCsrExt", BOOL(WINAPI*)(HMGR, UINT, UINT, LPVOID), manager, 1, 0, buffer);
+    CALL("WTMgrConfigReplaceExA", BOOL(WINAPI*)(HMGR, BOOL, LPSTR, LPSTR), manager, TRUE, nullptr, nullptr);
+    CALL("WTMgrConfigReplaceExW", BOOL(WINAPI*)(HMGR, BOOL, LPWSTR, LPWSTR), manager, TRUE, nullptr, nullptr);
+    Print("WTMgrPacketHookExA", reinterpret_cast<uintptr_t>(CALL(
+        "WTMgrPacketHookExA", HWTHOOK(WINAPI*)(HMGR, int, LPSTR, LPSTR), manager, 0, nullptr, nullptr)));
+    CALL("WTMgrPacketHookExW", HWTHOOK(WINAPI*)(HMGR, int, LPWSTR, LPWSTR), manager, 0, nullptr, nullptr);
+    CALL("WTMgrPacketUnhook", BOOL(WINAPI*)(HWTHOOK), nullptr);
+    CALL("WTMgrPacketHookNext", LRESULT(WINAPI*)(HWTHOOK, int, WPARAM, LPARAM), nullptr, 0, 0, 0);
+
+    Print("OrvelaExtHook", CALL("OrvelaExtHook", UINT(WINAPI*)(UINT, UINT), 1, 2));
+    CALL("OrvelaExtHook", UINT(WINAPI*)(UINT, UINT), 1, 2);
+    Print("OrvEvent", CALL("OrvEvent", UINT(WINAPI*)(void*), nullptr));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    const std::string scenario = argc > 1 ? argv[1] : "";
+    const unsigned long threadsBefore = ThreadCount();
+    g_library = LoadLibraryW(L"Qor_Tablet.dll");
+    if (!g_library) {
+        std::printf("load failed %lu\n", GetLastError());
+        return 2;
+    }
+    if (scenario == "calls")
+        RunCalls();
+    Print("threads-added", ThreadCount() - threadsBefore);
+    Print("freed", FreeLibrary(g_library));
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,31 @@
+// Files for tests: a private directory that is removed with everything in it, and whole-file reads.
+#pragma once
+
+#include <string>
+
+namespace qor::test {
+
+class ScratchDirectory {
+public:
+    ScratchDirectory();
+    ~ScratchDirectory();
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::wstring& Root() const { return m_root; }
+    std::wstring Path(const std::wstring& name) const { return m_root + L"\\" + name; }
+
+private:
+    std::wstring m_root;
+};
+
+// The file's bytes, or an empty text when it does not exist.
+std::string ReadWholeFile(const std::wstring& path);
+bool FileExists(const std::wstring& path);
+
+// The directory holding the running test program (and the DLL and the other test programs).
+std::wstring ProgramDirectory();
+
+std::string Narrow(const std::wstring& text);
+
+}  // namespace qor::test
