@@ -127,6 +127,18 @@ void RunCalls()
     Print("OrvEvent", CALL("OrvEvent", UINT(WINAPI*)(void*), nullptr));
 }
 
+// One diagnostic line, then the directory named on the command line is created, then another:
+// a trace file that could not be opened at load starts receiving lines once it can be.
+void RunRetry(const char* directory)
+{
+    Print("pid", GetCurrentProcessId());
+    Print("main", GetCurrentThreadId());
+    using HookFn = UINT(WINAPI*)(UINT, UINT);
+    CALL("OrvelaExtHook", HookFn, 0, 0);
+    Print("created", CreateDirectoryA(directory, nullptr));
+    CALL("OrvelaExtHook", HookFn, 0, 0);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -140,6 +152,8 @@ int main(int argc, char** argv)
     }
     if (scenario == "calls")
         RunCalls();
+    else if (scenario == "retry" && argc > 2)
+        RunRetry(argv[2]);
     Print("threads-added", ThreadCount() - threadsBefore);
     Print("freed", FreeLibrary(g_library));
     std::fflush(stdout);
