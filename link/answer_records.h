@@ -1,0 +1,28 @@
+// The fixed-size answers that CEventPacket::UnPackData reads as typed values.
+#pragma once
+
+#include <cstdint>
+
+// A version as the service and the library state it: 7.5.1.43 is major 7, minor 5, revision 1,
+// build 43 (the stage codes the letter of a version text, 5 for none).
+struct VersionRecord {
+    std::uint8_t major = 0;
+    std::uint8_t minor = 0;
+    std::uint8_t revision = 0;
+    std::uint8_t stage = 0;
+    std::uint8_t build = 0;
+
+    friend bool operator==(const VersionRecord&, const VersionRecord&) = default;
+};
+static_assert(sizeof(VersionRecord) == 5);
+
+// The 8 bytes of a notification's in-process map reference: the map's address, then the address
+// of its reference-count block, both 32-bit. Only an address the library can prove to be one of
+// its own live maps may be turned back into a map.
+struct SettingsMapReference {
+    std::uint32_t object = 0;
+    std::uint32_t counter = 0;
+
+    friend bool operator==(const SettingsMapReference&, const SettingsMapReference&) = default;
+};
+inline constexpr std::uint32_t kSettingsMapReferenceSize = 8;
