@@ -226,6 +226,15 @@ TEST(IsValid, AnswersTheFirstFailingCheckWithItsTraceLines)
     }
 }
 
+TEST(FindParameter, FindsEveryParameterByItsIdAndNothingElse)
+{
+    for (const qor::ParameterInfo& parameter : qor::kParameters)
+        EXPECT_EQ(qor::FindParameter(parameter.id), &parameter) << parameter.name;
+    for (const std::int32_t unused : {0, 1, 27, 32, 618, 620, -1})
+        EXPECT_EQ(qor::FindParameter(unused), nullptr) << unused;
+    EXPECT_EQ(qor::FindParameter(EParameterIDDriverVersion)->size, 5u);
+}
+
 TEST(IsValid, TracesNothingWhileTracingIsOff)
 {
     TakeTraceLines();
