@@ -1,5 +1,6 @@
 // The entry point. Loading reads the diagnostic switches and remembers the module; nothing here
 // contacts the tablet service, starts a thread or opens the channel (the first request does).
+// Unloading stops the relay thread and closes the channel.
 #include <windows.h>
 
 #include "api/call_frame.h"
@@ -8,6 +9,7 @@
 #include "diag/trace.h"
 #include "diag/trace_output.h"
 #include "link/registry.h"
+#include "link/request_path.h"
 
 namespace qor {
 namespace {
@@ -34,6 +36,8 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     try {
         if (reason == DLL_PROCESS_ATTACH)
             qor::OnProcessAttach(instance);
+        else if (reason == DLL_PROCESS_DETACH)
+            ShutdownServiceLink();
     } catch (...) {
     }
     return TRUE;

@@ -38,11 +38,4 @@ BOOL _WTMgrCsrPressureBtnMarks(HMGR, UINT, DWORD, DWORD) { return FALSE; }
 BOOL _WTMgrCsrPressureBtnMarksEx(HMGR, UINT, UINT*, UINT*) { return FALSE; }
 BOOL _WTMgrCsrPressureResponse(HMGR, UINT, UINT*, UINT*) { return FALSE; }
 
-UINT _OrvEventEx(UINT, const void*, UINT, LPVOID) { return 65535; }
-UINT _OrvEvent(CEventPacket*) { return 0xFFFF; }
-UINT _OrvEventPacket(LPVOID, UINT) { return 0; }
-BOOL _OrvelaTabletOnOff(UINT, BOOL) { return FALSE; }
 BOOL _OrvelaDoSpecialContextHandling(UINT) { return FALSE; }
-BOOL _OrvelaDoSpecialMouseData(UINT) { return FALSE; }
-BOOL _OrvelaGetOEMNumber(UINT, DWORD*) { return FALSE; }
-BOOL _OrvelaVersion(int, LPVOID) { return FALSE; }

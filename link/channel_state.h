@@ -1,0 +1,39 @@
+// The process-wide state of the service link, shared by the request path and the relay thread.
+// The client and its data view are touched only under the channel lock: a teardown can come
+// from any thread.
+#pragma once
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+#include "diag/orv_semaphore.h"
+#include "link/shared_memory_client.h"
+
+namespace qor::link {
+
+extern SemaphorePtr g_setupLock;
+extern SemaphorePtr g_channelLock;
+
+struct ChannelState {
+    std::unique_ptr<CSharedMemoryClient> client;
+    // Counts channels, so that a thread can tell whether the channel it used is still the one
+    // in place.
+    uint32_t generation = 0;
+    HANDLE quitEvent = nullptr;  // created with the first channel, kept for the process's life
+    HANDLE relayThread = nullptr;
+    std::atomic<bool> hasClient{false};  // read without a lock only to skip the setup
+};
+extern ChannelState g_channel;
+
+// Called with the channel lock held: the client goes, with its handles.
+void DeleteClientLocked();
+
+// Called with no lock held, after an exchange found the channel dead: unless another thread got
+// there first, stops the relay thread and deletes the client, so the next request builds a new
+// channel.
+void TearDownChannel(uint32_t generation);
+
+}  // namespace qor::link

@@ -1,0 +1,113 @@
+#include "link/relay_thread.h"
+
+#include "diag/trace.h"
+#include "link/channel_state.h"
+#include "link/event_packet.h"
+#include "link/notification.h"
+#include "link/queue_attachment.h"
+
+using namespace qor::link;
+
+namespace {
+
+constexpr DWORD kAnswerTimeout = 3000;
+
+enum class Exchange { Answered, Skipped, ChannelGone, TimedOut };
+
+// One Listen exchange under the channel lock. The channel may have been torn down (or replaced)
+// while this thread waited for the lock: then there is nothing to ask.
+Exchange Listen(CEventPacket& packet, uint32_t generation)
+{
+    SemaphorePtr channelLock = g_channelLock;
+    StSemaphoreLock channel(channelLock);
+    CSharedMemoryClient* client = g_channel.client.get();
+    if (!client || g_channel.generation != generation)
+        return Exchange::ChannelGone;
+    uint8_t* area = client->DataView();
+    const uint32_t size = client->DataSize();
+    if (!area || !packet.Pack(area, size, QueueAttach))
+        return Exchange::Skipped;
+    client->Write();
+    switch (client->Read(kAnswerTimeout, nullptr)) {
+    case kChannelAnswer:
+        packet.Unpack(area, size);
+        return Exchange::Answered;
+    case kChannelTimeout:
+        TRACE_DEBUG("Shared memory timeout failure (delete)\r\n");
+        // Nobody waits for this thread now: it drops its own handle and the channel itself.
+        if (g_channel.relayThread)
+            CloseHandle(g_channel.relayThread);
+        g_channel.relayThread = nullptr;
+        DeleteClientLocked();
+        return Exchange::TimedOut;
+    case kChannelClosed:
+        return Exchange::ChannelGone;
+    default:
+        return Exchange::Skipped;
+    }
+}
+
+void Deliver(CEventPacket& packet)
+{
+    if (!packet.CurrentKey)
+        return;
+    if (packet.CurrentKey->Identifier == EObjectIDClientNotify)
+        packet.NextKey();
+    if (!packet.CurrentKey || packet.CurrentKey->Identifier != EParameterIDPostMessage)
+        return;
+    const NotificationMessage message = ReadNotification(packet);
+    if (!message.window || !message.message)
+        return;
+    SetLastError(0);
+    if (!PostMessageA(message.window, message.message, message.wParam, message.lParam))
+        TRACE_DEBUG("PostMessage failed: msg %i, error %li\r\n", static_cast<int>(message.message),
+                    static_cast<long>(GetLastError()));
+}
+
+void RelayLoop(uint32_t generation)
+{
+    CSharedMemoryClient* client = nullptr;
+    HANDLE quit = nullptr;
+    {
+        SemaphorePtr channelLock = g_channelLock;
+        StSemaphoreLock channel(channelLock);
+        if (g_channel.generation != generation || !g_channel.client)
+            return;
+        // The client outlives this thread: whoever deletes it first waits for the thread, or is it.
+        client = g_channel.client.get();
+        quit = g_channel.quitEvent;
+    }
+    for (;;) {
+        CEventPacket packet;
+        packet.Command = ECommand::Listen;
+        if (client->Wait(quit, INFINITE) != kChannelOtherRequest)
+            return;
+        switch (Listen(packet, generation)) {
+        case Exchange::Answered: Deliver(packet); break;
+        case Exchange::Skipped: break;
+        case Exchange::ChannelGone:
+        case Exchange::TimedOut: return;
+        }
+    }
+}
+
+}  // namespace
+
+DWORD WINAPI RelayThread(LPVOID generation)
+{
+    // Our own module reference keeps the library loaded while this thread runs; it is dropped
+    // in the same step as the thread ends, so the library may unload right then.
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&RelayThread), &module);
+    try {
+        RelayLoop(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(generation)));
+    } catch (...) {
+    }
+    FreeLibraryAndExitThread(module, 0);
+}
+
+HANDLE StartRelayThread(uint32_t generation)
+{
+    return CreateThread(nullptr, 0, RelayThread, reinterpret_cast<LPVOID>(static_cast<uintptr_t>(generation)), 0,
+                        nullptr);
+}

@@ -1,0 +1,56 @@
+// One side of a channel to the tablet service: a copy of the control block holding handles
+// valid in this process, and the mapped data area in which request and answer images travel.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "link/control_block.h"
+
+// Answers of Read and Wait.
+enum ChannelSignal : int {
+    kChannelFailure = 0,
+    kChannelAnswer = 1,
+    kChannelOwnRequest = 3,
+    kChannelOtherRequest = 4,
+    kChannelClosed = 5,
+    kChannelExtra = 6,
+    kChannelTimeout = 7,
+};
+
+// Zeroes the block and writes both magics; a block that already has them is being reused by
+// mistake, which is worth a trace line.
+void MakeEmptyControlBlock(std::span<uint8_t, qor::channel::kControlBlockSize> block);
+
+class CSharedMemoryInstance {
+public:
+    CSharedMemoryInstance();
+    virtual ~CSharedMemoryInstance();
+    CSharedMemoryInstance(const CSharedMemoryInstance&) = delete;
+    CSharedMemoryInstance& operator=(const CSharedMemoryInstance&) = delete;
+
+    int Read(DWORD timeout, HANDLE extra);
+    int Wait(HANDLE extra, DWORD timeout);
+    void Write();
+    void Request();
+    void UnWrite();
+
+    // Sets the closed event, unmaps the data area, closes the six handles and forgets the
+    // connection.
+    void Close();
+    bool MapDataView();
+
+    uint8_t* DataView() const { return m_view; }
+    // The area's size as the block states it, but never more than this process really mapped.
+    uint32_t DataSize() const;
+    uint32_t ConnectionNumber() const;
+
+protected:
+    HANDLE Handle(uint32_t slot) const;
+
+    qor::channel::ControlBlock m_block;
+    bool m_clientSide = true;
+    uint8_t* m_view = nullptr;
+    size_t m_mappedBytes = 0;
+};

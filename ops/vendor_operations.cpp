@@ -1,0 +1,141 @@
+#include "ops/vendor_operations.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "diag/trace.h"
+#include "link/control_block.h"
+#include "link/event_packet.h"
+#include "link/request_path.h"
+#include "link/version_text.h"
+
+namespace {
+
+// Strings (17 bytes and up) may come back shorter than the buffer; fixed-size values may not.
+constexpr uint32_t kSmallestStringRequest = 17;
+
+bool SendByte(int32_t objectId, uint32_t objectValue, int32_t parameterId, uint8_t value)
+{
+    CEventPacket packet;
+    packet.Command = ECommand::Set;
+    packet.AddKey(objectId, objectValue, 0);
+    packet.AddKey(parameterId, 0, 0, true);
+    packet.SetData(1, &value);
+    return SimpleTAAEventCall(packet) != qor::kStatusRequestFailed;
+}
+
+void CheckAnswerLength(UINT command, UINT requested, uint32_t answered)
+{
+    if (command == static_cast<UINT>(ECommand::Get) || command == static_cast<UINT>(ECommand::Query)) {
+        if (requested < kSmallestStringRequest && answered != requested)
+            TRACE_DEBUG("Get not correct size. req %d, got %d\r\n", static_cast<int>(requested),
+                        static_cast<int>(answered));
+        else if (requested >= kSmallestStringRequest && answered > requested)
+            TRACE_DEBUG("Get String?? to long. req %d, got %d\r\n", static_cast<int>(requested),
+                        static_cast<int>(answered));
+    } else if (command == static_cast<UINT>(ECommand::Set) && answered != requested) {
+        TRACE_DEBUG("Set not correct size. req %d, set %d\r\n", static_cast<int>(requested),
+                    static_cast<int>(answered));
+    }
+}
+
+// The version a kind of OrvelaVersion names: 2 the library's, 256 the interface constant's, 261
+// the service's.
+bool VersionOfKind(int kind, VersionRecord& version)
+{
+    switch (kind) {
+    case 2: return GetSelfVersion(version) == qor::kStatusSuccess;
+    case 256:
+        version = qor::ParseVersionText(qor::kInterfaceVersionText);
+        return !(version.major == 0 && version.minor == 0);
+    case 261: return GetDriverVersion(version, false) == qor::kStatusSuccess;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+UINT _OrvEventEx(UINT command, const void* keyChain, UINT size, LPVOID buffer)
+{
+    CEventPacket packet(size, buffer);
+    packet.Initialise(static_cast<ECommand>(command), static_cast<const OBJECT_KEY*>(keyChain), size, buffer, 0);
+    if (ActualTAAEventCall(packet, false) != qor::kStatusSuccess) {
+        TRACE_DEBUG("OrvEventEx - ActualTAAEventCall failed\r\n");
+        return 65535;
+    }
+    CheckAnswerLength(command, size, packet.DataSize);
+    return packet.DataSize;
+}
+
+UINT _OrvEvent(CEventPacket* packet) { return ActualTAAEventCall(*packet, false); }
+
+UINT _OrvEventPacket(LPVOID buffer, UINT size) { return RawTAAEventCall(buffer, size, false); }
+
+BOOL _OrvelaTabletOnOff(UINT systemId, BOOL on)
+{
+    if (!SendByte(EObjectIDTablet, systemId, EParameterIDTabletStatus, on ? 1 : 0)) {
+        TRACE_DEBUG("SimpleTAAEventCall failed (EParameterIDTabletStatus,Set)\r\n");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL _OrvelaDoSpecialMouseData(UINT flags)
+{
+    const bool sent = SendByte(EObjectIDTAA, 0, EParameterIDSetSendWintabToMouse, (flags >> 2) & 1) &&
+                      SendByte(EObjectIDTAA, 0, EParameterIDMouseDataOption, (flags >> 1) & 1);
+    if (!sent) {
+        TRACE_DEBUG("SimpleTAAEventCall failed (EParameterIDSetSendWintabToMouse,Set)\r\n");
+        return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL _OrvelaGetOEMNumber(UINT systemId, DWORD* oemCode)
+{
+    if (!oemCode) {
+        TRACE_DEBUG("OrvelaGetOEMNumber - 0 pOEMCode_O\r\n");
+        return FALSE;
+    }
+    CEventPacket packet;
+    packet.Command = ECommand::Get;
+    packet.AddKey(EObjectIDTablet, systemId, 0);
+    packet.AddKey(EParameterIDFirmwareOEMCode, 0, 0, true);
+    if (SimpleTAAEventCall(packet) == qor::kStatusRequestFailed) {
+        TRACE_DEBUG("SimpleTAAEventCall failed (EParameterIDFirmwareOEMCode,Get)\r\n");
+        return FALSE;
+    }
+    uint8_t code = 0;
+    uint32_t size = sizeof code;
+    packet.UnPackData(&size, &code);
+    *oemCode = code;
+    return TRUE;
+}
+
+BOOL _OrvelaVersion(int kind, LPVOID out)
+{
+    const int k = std::abs(kind);
+    if (k == 512) {
+        // The service's channel exists exactly while its mutex does.
+        const char* name = qor::channel::ObjectName(qor::channel::NamedObject::Mutex);
+        if (HANDLE mutex = OpenMutexA(SYNCHRONIZE, FALSE, name)) {
+            CloseHandle(mutex);
+            return TRUE;
+        }
+        TRACE_DEBUG("Could not open Mutex\r\n");
+        return FALSE;
+    }
+    VersionRecord version;
+    if (!VersionOfKind(k, version))
+        return FALSE;
+    if (!out)
+        return TRUE;
+    if (kind >= 0) {
+        uint8_t record[8] = {version.major, version.minor, version.revision, version.stage, version.build, 0, 0, 0};
+        std::memcpy(out, record, sizeof record);
+    } else {
+        const uint32_t packed = (uint32_t{version.major} << 16) | (uint32_t{version.minor} << 8) | version.revision;
+        std::memcpy(out, &packed, sizeof packed);
+    }
+    return TRUE;
+}

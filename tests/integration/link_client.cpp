@@ -1,0 +1,206 @@
+// An application for the link tests: loads Qor_Tablet.dll and carries out one command per line
+// of its standard input, answering each with one line. It owns a real window, with its own
+// message loop, that records the messages the library posts to it.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <tlhelp32.h>
+#include <vector>
+
+namespace {
+
+HMODULE g_library = nullptr;
+
+template <typename Function>
+Function Export(const char* name)
+{
+    return g_library ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(g_library, name))) : nullptr;
+}
+
+std::mutex g_messagesLock;
+std::vector<std::string> g_messages;
+HWND g_window = nullptr;
+
+LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message >= WM_USER && message < 0xC000) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%u:%lu:%ld", message, static_cast<unsigned long>(wParam),
+                      static_cast<long>(lParam));
+        std::lock_guard<std::mutex> lock(g_messagesLock);
+        g_messages.push_back(text);
+        return 0;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+DWORD WINAPI WindowThread(LPVOID ready)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = RecordingProcedure;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "QorLinkClient";
+    RegisterClassA(&windowClass);
+    g_window = CreateWindowA("QorLinkClient", "link client", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr,
+                             windowClass.hInstance, nullptr);
+    SetEvent(static_cast<HANDLE>(ready));
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+        DispatchMessageA(&message);
+    return 0;
+}
+
+unsigned long ThreadCount()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    unsigned long count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
+}
+
+std::string Hex(const void* bytes, size_t size)
+{
+    std::string text;
+    char pair[4];
+    for (size_t i = 0; i < size; ++i) {
+        std::snprintf(pair, sizeof pair, "%02X", static_cast<const unsigned char*>(bytes)[i]);
+        text += pair;
+    }
+    return text.empty() ? "-" : text;
+}
+
+std::vector<unsigned char> FromHex(const std::string& text)
+{
+    std::vector<unsigned char> bytes;
+    for (size_t i = 0; i + 1 < text.size(); i += 2)
+        bytes.push_back(static_cast<unsigned char>(std::stoul(text.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+// OrvEventEx's key layout: mode, identifier, value, then the key's own text fields.
+struct CallerKey {
+    int mode;
+    int identifier;
+    unsigned value;
+    char empty[4];
+    char* text;
+    unsigned textSize;
+};
+
+std::string Run(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb == "load") {
+        g_library = LoadLibraryW(L"Qor_Tablet.dll");
+        return g_library ? "ok" : "error " + std::to_string(GetLastError());
+    }
+    if (verb == "free")
+        return FreeLibrary(g_library) ? "ok" : "error";
+    if (verb == "loaded")
+        return GetModuleHandleW(L"Qor_Tablet.dll") ? "yes" : "no";
+    if (verb == "pid")
+        return std::to_string(GetCurrentProcessId());
+    if (verb == "threads")
+        return std::to_string(ThreadCount());
+    if (verb == "handles") {
+        DWORD count = 0;
+        GetProcessHandleCount(GetCurrentProcess(), &count);
+        return std::to_string(count);
+    }
+    if (verb == "window") {
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        CloseHandle(CreateThread(nullptr, 0, WindowThread, ready, 0, nullptr));
+        WaitForSingleObject(ready, INFINITE);
+        CloseHandle(ready);
+        return std::to_string(reinterpret_cast<uintptr_t>(g_window));
+    }
+    if (verb == "messages") {
+        // Messages posted so far have been dispatched once a message sent after them returns.
+        SendMessageA(g_window, WM_NULL, 0, 0);
+        std::lock_guard<std::mutex> lock(g_messagesLock);
+        std::string text;
+        for (const auto& message : g_messages)
+            text += (text.empty() ? "" : " ") + message;
+        g_messages.clear();
+        return text.empty() ? "-" : text;
+    }
+    if (verb == "oem") {
+        unsigned system = 0;
+        in >> system;
+        DWORD code = 0xEEEEEEEE;
+        const BOOL result = Export<BOOL(WINAPI*)(UINT, DWORD*)>("OrvelaGetOEMNumber")(system, &code);
+        return std::to_string(result) + " " + std::to_string(code);
+    }
+    if (verb == "onoff") {
+        unsigned system = 0, on = 0;
+        in >> system >> on;
+        return std::to_string(Export<BOOL(WINAPI*)(UINT, BOOL)>("OrvelaTabletOnOff")(system, on));
+    }
+    if (verb == "mouse") {
+        unsigned flags = 0;
+        in >> flags;
+        return std::to_string(Export<BOOL(WINAPI*)(UINT)>("OrvelaDoSpecialMouseData")(flags));
+    }
+    if (verb == "version") {
+        int kind = 0;
+        std::string withBuffer = "buffer";
+        in >> kind >> withBuffer;
+        unsigned char out[8];
+        std::memset(out, 0xEE, sizeof out);
+        const BOOL result =
+            Export<BOOL(WINAPI*)(int, void*)>("OrvelaVersion")(kind, withBuffer == "null" ? nullptr : out);
+        return std::to_string(result) + " " + Hex(out, sizeof out);
+    }
+    if (verb == "eventex") {
+        // eventex COMMAND SIZE DATAHEX ID:MODE:VALUE...
+        unsigned command = 0, size = 0;
+        std::string data, key;
+        in >> command >> size >> data;
+        std::vector<CallerKey> keys;
+        while (in >> key) {
+            CallerKey k = {};
+            std::sscanf(key.c_str(), "%d:%d:%u", &k.identifier, &k.mode, &k.value);
+            keys.push_back(k);
+        }
+        keys.push_back(CallerKey{});
+        std::vector<unsigned char> buffer(size, 0);
+        const auto bytes = FromHex(data == "-" ? "" : data);
+        std::memcpy(buffer.data(), bytes.data(), std::min<size_t>(bytes.size(), size));
+        const UINT result =
+            Export<UINT(WINAPI*)(UINT, const void*, UINT, void*)>("OrvEventEx")(command, keys.data(), size, buffer.data());
+        return std::to_string(result) + " " + Hex(buffer.data(), std::min<size_t>(buffer.size(), result > size ? size : result));
+    }
+    if (verb == "rawsize")
+        return std::to_string(Export<UINT(WINAPI*)(void*, UINT)>("OrvEventPacket")(nullptr, 0));
+    if (verb == "exit") {
+        std::fflush(stdout);
+        ExitProcess(0);
+    }
+    return "unknown " + verb;
+}
+
+}  // namespace
+
+int main()
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::printf("%s\n", Run(line).c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
