@@ -1,0 +1,55 @@
+#include "service/answer_image.h"
+
+#include <algorithm>
+
+#include "link/event_packet.h"
+#include "link/image_bytes.h"
+#include "link/packet_image.h"
+#include "service/service_status.h"
+
+namespace qor::service {
+namespace {
+
+// The end of the last blob, or of the descriptors when there is none; the image was just packed
+// here, so its fields are sound.
+std::uint32_t PackedLength(std::span<const std::uint8_t> image)
+{
+    using namespace qor::image;
+    const std::uint32_t count = ReadLe<std::uint32_t>(image, kDescriptorCountOffset).value_or(0);
+    std::uint64_t end = kDescriptorsOffset + std::uint64_t{count} * kDescriptorSize;
+    for (std::uint32_t n = 0; n < count; ++n) {
+        const std::uint64_t at = kDescriptorsOffset + std::uint64_t{n} * kDescriptorSize;
+        const std::uint64_t offset = ReadLe<std::uint32_t>(image, at + kDescriptorBlobOffset).value_or(0);
+        const std::uint64_t size = ReadLe<std::uint32_t>(image, at + kDescriptorBlobSizeOffset).value_or(0);
+        end = std::max(end, offset + size);
+    }
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, image.size()));
+}
+
+}  // namespace
+
+std::uint16_t WriteAnswer(std::span<std::uint8_t> area, CEventPacket& answer)
+{
+    const auto size = static_cast<std::uint32_t>(area.size());
+    if (!answer.Pack(area.data(), size, nullptr)) {
+        answer.SetData(0, nullptr);
+        answer.Status = kStatusAnswerTooLarge;
+        if (!answer.Pack(area.data(), size, nullptr)) {
+            // Even the chain's texts do not fit: the status alone.
+            CEventPacket bare;
+            bare.Status = kStatusAnswerTooLarge;
+            bare.Pack(area.data(), size, nullptr);
+        }
+    }
+    WriteLe(area, qor::image::kImageSizeOffset, PackedLength(area));
+    return answer.Status;
+}
+
+void WriteGarbage(std::span<std::uint8_t> area)
+{
+    const std::size_t length = std::min<std::size_t>(area.size(), qor::image::kHeaderSize);
+    for (std::size_t i = 0; i < length; ++i)
+        area[i] = static_cast<std::uint8_t>(0xA5 ^ i);
+}
+
+}  // namespace qor::service

@@ -1,0 +1,19 @@
+// The answer as it is left in the client's data area.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+class CEventPacket;
+
+namespace qor::service {
+
+// Packs the answer at the start of the area and states the image's real length at offset 8,
+// which the raw exchange of OrvEventPacket copies back. An answer that does not fit goes out
+// without its data, as kStatusAnswerTooLarge. Answers the status that went out.
+std::uint16_t WriteAnswer(std::span<std::uint8_t> area, CEventPacket& answer);
+
+// What a broken service might leave instead of an answer: no image at all.
+void WriteGarbage(std::span<std::uint8_t> area);
+
+}  // namespace qor::service

@@ -1,0 +1,86 @@
+#include "service/exchange_loop.h"
+
+#include <exception>
+
+#include "link/event_packet.h"
+#include "service/answer_image.h"
+#include "service/service_status.h"
+
+namespace qor::service {
+
+ExchangeLoop::ExchangeLoop(std::unique_ptr<Channel> channel, const ExchangeContext& context)
+    : m_channel(std::move(channel)), m_context(context), m_stop(MakeEvent(true))
+{
+    m_thread = std::thread([this] { Run(); });
+}
+
+ExchangeLoop::~ExchangeLoop() { Stop(); }
+
+void ExchangeLoop::Stop()
+{
+    SetEvent(m_stop.Get());
+    if (m_thread.joinable())
+        m_thread.join();
+}
+
+void ExchangeLoop::Run()
+{
+    const HANDLE waits[] = {m_stop.Get(), m_channel->Closed(), m_channel->ClientProcess(),
+                            m_channel->RequestWritten()};
+    for (;;) {
+        const DWORD woken = WaitForMultipleObjects(4, waits, FALSE, INFINITE);
+        if (woken == WAIT_OBJECT_0 + 3) {
+            Serve();
+            continue;
+        }
+        if (woken != WAIT_OBJECT_0) {
+            m_ended = true;
+            SetEvent(m_context.ended);
+        }
+        return;
+    }
+}
+
+void ExchangeLoop::Serve()
+{
+    const std::span<std::uint8_t> area = m_channel->Area();
+    RequestRecord record{};
+    record.request.client = m_channel->ClientPid();
+    std::optional<Fault> fault;
+    try {
+        CEventPacket packet;
+        std::uint16_t refusal = packet.Unpack(area.data(), static_cast<std::uint32_t>(area.size()));
+        if (refusal == kStatusSuccess)
+            refusal = packet.IsValid();
+        if (refusal != kStatusSuccess) {
+            record.refused = true;
+            CEventPacket answer;
+            answer.Status = refusal;
+            record.status = WriteAnswer(area, answer);
+        } else {
+            record.request = RequestFromPacket(m_channel->ClientPid(), packet);
+            fault = m_context.faults.TakeForRequest(record.request);
+            Answer answer = m_context.dispatch.Handle(record.request, m_channel->Notifications());
+            if (fault)
+                ApplyToAnswer(*fault, record.request, answer);
+            PutAnswer(packet, answer);
+            record.status = WriteAnswer(area, packet);
+        }
+    } catch (const std::exception&) {
+        CEventPacket answer;
+        answer.Status = kStatusServiceError;
+        record.status = WriteAnswer(area, answer);
+    }
+    // Logged before the answer is signalled: a client that has its answer finds it in the log.
+    m_context.log.Add(record);
+
+    if (fault && fault->kind == FaultKind::NoAnswer)
+        return;
+    if (fault && fault->kind == FaultKind::LateAnswer && WaitForSingleObject(m_stop.Get(), fault->delayMs) == WAIT_OBJECT_0)
+        return;
+    if (fault && fault->kind == FaultKind::CorruptImage)
+        WriteGarbage(area);
+    SetEvent(m_channel->AnswerReady());
+}
+
+}  // namespace qor::service

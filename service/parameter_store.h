@@ -1,0 +1,22 @@
+// A model that knows no objects, only parameters: Set keeps the bytes under the whole key chain,
+// Get and Query answer them, or zeros of the parameter's size until something was set.
+#pragma once
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "service/service_model.h"
+
+namespace qor::service {
+
+class ParameterStore : public ServiceModel {
+public:
+    Answer Handle(const Request& request) override;
+
+private:
+    std::mutex m_lock;
+    std::map<KeyChain, std::vector<std::uint8_t>> m_values;
+};
+
+}  // namespace qor::service

@@ -1,0 +1,39 @@
+// Every request the service was sent, in arrival order over all channels, so that a test can
+// assert what went over the wire. Optionally also written as one line per request.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "service/request.h"
+
+namespace qor::service {
+
+struct RequestRecord {
+    Request request;       // for a refused image only the client is known
+    std::uint16_t status = 0;  // the status the answer carried
+    bool refused = false;  // the area held no sound request image
+};
+
+// "pid=1234 cmd=Set keys=2/0/1,186/0/0 data=01 status=0x0000"; text keys as 29/6/"pen";
+// a refused image as "pid=1234 refused status=0xffff".
+std::string FormatRecord(const RequestRecord& record);
+
+class RequestLog {
+public:
+    void Add(RequestRecord record);
+    std::vector<RequestRecord> Records() const;
+    void Clear();
+    // Receives each record's line as it is added, under the log's lock (lines never interleave).
+    void SetLineSink(std::function<void(const std::string&)> sink);
+
+private:
+    mutable std::mutex m_lock;
+    std::vector<RequestRecord> m_records;
+    std::function<void(const std::string&)> m_sink;
+};
+
+}  // namespace qor::service

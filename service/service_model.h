@@ -1,0 +1,18 @@
+// What answers the requests that are not about the link itself (the version, notifications):
+// the objects a key chain names. Today a generic parameter store; a tablet model later, behind
+// the same call.
+#pragma once
+
+#include "service/request.h"
+
+namespace qor::service {
+
+class ServiceModel {
+public:
+    virtual ~ServiceModel() = default;
+    // Called on the exchange thread of the request's channel; channels run side by side, so an
+    // implementation guards its own state.
+    virtual Answer Handle(const Request& request) = 0;
+};
+
+}  // namespace qor::service

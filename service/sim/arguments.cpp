@@ -1,0 +1,43 @@
+#include "service/sim/arguments.h"
+
+#include <array>
+#include <charconv>
+
+namespace qor::sim {
+
+std::optional<std::uint32_t> ParseNumber(std::string_view text, std::uint32_t limit)
+{
+    int base = 10;
+    if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
+        text.remove_prefix(2);
+        base = 16;
+    }
+    std::uint32_t value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+    if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value > limit)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<VersionRecord> ParseVersion(std::string_view text)
+{
+    std::array<std::uint8_t, 5> parts{};
+    std::size_t count = 0;
+    for (;;) {
+        const std::size_t dot = text.find('.');
+        if (count == parts.size())
+            return std::nullopt;
+        const std::optional<std::uint32_t> part = ParseNumber(text.substr(0, dot), 255);
+        if (!part)
+            return std::nullopt;
+        parts[count++] = static_cast<std::uint8_t>(*part);
+        if (dot == std::string_view::npos)
+            break;
+        text.remove_prefix(dot + 1);
+    }
+    if (count != 3 && count != 5)
+        return std::nullopt;
+    return VersionRecord{parts[0], parts[1], parts[2], parts[3], parts[4]};
+}
+
+}  // namespace qor::sim

@@ -1,0 +1,183 @@
+#include "service/sim/sim_commands.h"
+
+#include <optional>
+#include <span>
+#include <type_traits>
+#include <vector>
+
+#include "service/sim/arguments.h"
+
+namespace qor::sim {
+namespace {
+
+using service::Fault;
+using service::FaultKind;
+using service::TabletService;
+using Words = std::span<const std::string_view>;
+
+std::vector<std::string_view> SplitWords(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    for (;;) {
+        const std::size_t start = line.find_first_not_of(" \t\r\n");
+        if (start == std::string_view::npos)
+            return words;
+        line.remove_prefix(start);
+        const std::size_t end = line.find_first_of(" \t\r\n");
+        words.push_back(line.substr(0, end));
+        if (end == std::string_view::npos)
+            return words;
+        line.remove_prefix(end);
+    }
+}
+
+std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text)
+{
+    if (text.size() % 2 != 0)
+        return std::nullopt;
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i < text.size(); i += 2) {
+        const auto byte = ParseNumber("0x" + std::string(text.substr(i, 2)), 255);
+        if (!byte)
+            return std::nullopt;
+        bytes.push_back(static_cast<std::uint8_t>(*byte));
+    }
+    return bytes;
+}
+
+std::string Reply(bool done, std::string_view failure) { return done ? "ok" : "error " + std::string(failure); }
+
+std::string Notify(TabletService& service, Words args)
+{
+    if (args.size() != 5)
+        return "error usage: notify PID HWND MSG WPARAM LPARAM";
+    std::uint32_t numbers[5];
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto number = ParseNumber(args[i]);
+        if (!number)
+            return "error not a number: " + std::string(args[i]);
+        numbers[i] = *number;
+    }
+    return Reply(service.Notify(numbers[0], {numbers[1], numbers[2], numbers[3], numbers[4]}), "no such client");
+}
+
+std::string NotifyRaw(TabletService& service, Words args)
+{
+    const auto pid = args.size() == 2 ? ParseNumber(args[0]) : std::nullopt;
+    const auto data = args.size() == 2 ? ParseHex(args[1]) : std::nullopt;
+    if (!pid || !data)
+        return "error usage: notify-raw PID HEX";
+    return Reply(service.NotifyRaw(*pid, *data), "no such client");
+}
+
+// The word after a fault's name that gives its value, unless it is a setting (name=value).
+std::optional<std::string_view> TakeValue(Words& args)
+{
+    if (args.empty() || args.front().find('=') != std::string_view::npos)
+        return std::nullopt;
+    const std::string_view value = args.front();
+    args = args.subspan(1);
+    return value;
+}
+
+// The value a fault kind takes after its name, into the fault; false when it is missing or bad.
+bool ParseFaultValue(Fault& fault, Words& args)
+{
+    const auto number = [&](std::uint32_t limit, auto& field) {
+        const std::optional<std::string_view> word = TakeValue(args);
+        const std::optional<std::uint32_t> value = word ? ParseNumber(*word, limit) : std::nullopt;
+        field = static_cast<std::remove_reference_t<decltype(field)>>(value.value_or(0));
+        return value.has_value();
+    };
+    switch (fault.kind) {
+    case FaultKind::LateAnswer:
+        return number(UINT32_MAX, fault.delayMs);
+    case FaultKind::WrongSize:
+        return number(UINT32_MAX, fault.size);
+    case FaultKind::ErrorStatus:
+        return number(0xFFFF, fault.status);
+    case FaultKind::OtherVersion: {
+        const std::optional<std::string_view> word = TakeValue(args);
+        const std::optional<VersionRecord> version = word ? ParseVersion(*word) : std::nullopt;
+        fault.version = version.value_or(VersionRecord{});
+        return version.has_value();
+    }
+    default:
+        return true;
+    }
+}
+
+std::string SetFault(TabletService& service, Words args)
+{
+    if (args.size() == 1 && args[0] == "clear") {
+        service.Faults().Clear();
+        return "ok";
+    }
+    const service::FaultName* named = nullptr;
+    for (const service::FaultName& entry : service::kFaultNames) {
+        if (!args.empty() && entry.name == args[0])
+            named = &entry;
+    }
+    if (named == nullptr)
+        return "error usage: fault NAME [VALUE] [count=N] [param=ID], or fault clear";
+    Fault fault{named->kind};
+    args = args.subspan(1);
+    if (!ParseFaultValue(fault, args))
+        return "error fault " + std::string(named->name) + " needs a value";
+    for (const std::string_view setting : args) {
+        const std::size_t equals = setting.find('=');
+        const std::string_view name = setting.substr(0, equals);
+        const std::uint32_t invalid = UINT32_MAX;
+        const std::uint32_t value =
+            equals == std::string_view::npos ? invalid : ParseNumber(setting.substr(equals + 1)).value_or(invalid);
+        if (name == "count" && value != invalid)
+            fault.count = value;
+        else if (name == "param" && value < static_cast<std::uint32_t>(kIdentifierLimit))
+            fault.parameter = static_cast<std::int32_t>(value);
+        else
+            return "error unknown fault setting " + std::string(setting);
+    }
+    service.Faults().Add(fault);
+    return "ok";
+}
+
+std::string Close(TabletService& service, Words args)
+{
+    const auto pid = args.size() == 1 ? ParseNumber(args[0]) : std::nullopt;
+    if (!pid)
+        return "error usage: close PID";
+    return Reply(service.CloseChannel(*pid), "no such client");
+}
+
+std::string Clients(TabletService& service, Words args)
+{
+    std::string reply = "ok";
+    for (const std::uint32_t pid : service.Clients())
+        reply += " " + std::to_string(pid);
+    return reply;
+}
+
+struct Command {
+    std::string_view name;
+    std::string (*run)(TabletService&, Words);
+};
+
+constexpr Command kCommands[] = {
+    {"notify", Notify}, {"notify-raw", NotifyRaw}, {"fault", SetFault}, {"close", Close}, {"clients", Clients},
+};
+
+}  // namespace
+
+std::string RunCommand(TabletService& service, std::string_view line)
+{
+    const std::vector<std::string_view> words = SplitWords(line);
+    if (words.empty())
+        return "error empty command";
+    for (const Command& command : kCommands) {
+        if (command.name == words[0])
+            return command.run(service, Words(words).subspan(1));
+    }
+    return "error unknown command " + std::string(words[0]);
+}
+
+}  // namespace qor::sim

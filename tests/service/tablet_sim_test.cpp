@@ -1,0 +1,188 @@
+// tablet-sim.exe as a separate process: its "ready" line, its options, its command channel, its
+// request log file, and its run under the service control manager.
+#include <windows.h>
+
+#include "link/event_packet.h"
+#include "service/tablet_service.h"
+#include "settings/settings_archive.h"
+#include "settings/settings_containers.h"
+#include "tests/service/service_fixture.h"
+#include "tests/support/child_process.h"
+#include "tests/support/scratch.h"
+
+namespace qor::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+std::wstring Sim(const std::wstring& arguments)
+{
+    return L"\"" + SiblingProgram(L"tablet-sim.exe") + L"\" " + arguments;
+}
+
+// A tablet-sim that has said "ready".
+struct RunningSim {
+    explicit RunningSim(const std::wstring& arguments = L"") : process(Sim(arguments), false)
+    {
+        EXPECT_EQ(process.ReadLine(), "ready");
+    }
+    ChildProcess process;
+};
+
+const std::vector<ChainKey> kTabletStatus = {{EObjectIDTablet, 1}, {EParameterIDTabletStatus}};
+
+TEST(TabletSim, ServesAClientFromItsOwnProcessAndEndsWithItsInput)
+{
+    RunningSim sim;
+    RawClient client;
+    ASSERT_TRUE(client.Connect());
+    EXPECT_EQ(client.BlockProcessId(), GetCurrentProcessId()) << "duplicated into the client by default";
+    EXPECT_EQ(AskVersion(client).data, (Bytes{7, 5, 1, 5, 43}));
+    EXPECT_EQ(sim.process.Command("clients"), "ok " + std::to_string(GetCurrentProcessId()));
+
+    sim.process.CloseInput();
+    EXPECT_EQ(sim.process.WaitForExit(), 0u);
+    EXPECT_EQ(client.Receive(*MakeRequest(ECommand::Get, kTabletStatus), 10000), Outcome::Closed);
+    // Its names went with it.
+    service::TabletService next;
+    EXPECT_EQ(next.Start(), service::StartResult::Started);
+}
+
+TEST(TabletSim, OptionsShapeTheHandshakeAndTheAnswers)
+{
+    const struct {
+        const wchar_t* arguments;
+        bool blockNamesTheSim;
+        Bytes version;
+        std::size_t areaSize;
+    } cases[] = {
+        {L"--own-handles", true, {7, 5, 1, 5, 43}, 65536},
+        {L"--version 7.5.2", false, {7, 5, 2, 0, 0}, 65536},
+        {L"--version 7.5.1.2.99 --data-size 4096", false, {7, 5, 1, 2, 99}, 4096},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(Narrow(entry.arguments));
+        RunningSim sim(entry.arguments);
+        RawClient client;
+        ASSERT_TRUE(client.Connect());
+        EXPECT_EQ(client.BlockProcessId(), entry.blockNamesTheSim ? sim.process.Id() : GetCurrentProcessId());
+        EXPECT_EQ(AskVersion(client).data, entry.version);
+        EXPECT_EQ(client.Area().size(), entry.areaSize);
+    }
+}
+
+TEST(TabletSim, RefusesBadOptionsAndASecondInstance)
+{
+    for (const wchar_t* arguments : {L"--data-size 12", L"--version 7.5", L"--bogus"}) {
+        ChildProcess bad(Sim(arguments), false);
+        EXPECT_EQ(bad.WaitForExit(), 2u) << Narrow(arguments);
+    }
+    RunningSim first;
+    ChildProcess second(Sim(L""), false);
+    EXPECT_EQ(second.WaitForExit(), 1u);
+}
+
+TEST(TabletSim, CommandChannelNotifiesFaultsAndCloses)
+{
+    RunningSim sim;
+    RawClient client;
+    ASSERT_TRUE(client.Connect());
+    const std::string pid = std::to_string(GetCurrentProcessId());
+
+    EXPECT_EQ(sim.process.Command("notify " + pid + " 0x10020 0x7FF0 7 9"), "ok");
+    ASSERT_EQ(WaitForSingleObject(client.Handle(channel::kServiceRequestOffset), 10000), WAIT_OBJECT_0);
+    const Reply notification = Ask(client, ECommand::Listen, {});
+    EXPECT_EQ(notification.chain, (std::vector<std::int32_t>{EObjectIDClientNotify, EParameterIDPostMessage}));
+    const auto map = CSettingsMap::CastToMap(ReadFromASN1Binary(notification.data));
+    ASSERT_TRUE(map);
+    EXPECT_EQ(IntegerForKey(*map, "HWND", 0), 0x10020);
+    EXPECT_EQ(IntegerForKey(*map, "LPARAM", 0), 9);
+
+    EXPECT_EQ(sim.process.Command("fault status 0x99 count=1 param=186"), "ok");
+    EXPECT_EQ(Ask(client, ECommand::Get, kTabletStatus).status, 0x99);
+    EXPECT_EQ(Ask(client, ECommand::Get, kTabletStatus).status, 0);
+
+    for (const char* wrong : {"notify 1 2 3 4 5", "fault late", "fault nonsense", "close 0", "dance"})
+        EXPECT_EQ(sim.process.Command(wrong).rfind("error ", 0), 0u) << wrong;
+
+    EXPECT_EQ(sim.process.Command("close " + pid), "ok");
+    EXPECT_EQ(WaitForSingleObject(client.Handle(channel::kClosedOffset), 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(sim.process.Command("clients"), "ok");
+}
+
+TEST(TabletSim, LogFileHasOneLinePerRequest)
+{
+    ScratchDirectory scratch;
+    const std::wstring log = scratch.Path(L"requests.log");
+    RunningSim sim(L"--log \"" + log + L"\"");
+    RawClient client;
+    ASSERT_TRUE(client.Connect());
+    Ask(client, ECommand::Set, kTabletStatus, {1});
+    AskVersion(client);
+    const std::string pid = std::to_string(GetCurrentProcessId());
+    EXPECT_EQ(ReadWholeFile(log), "pid=" + pid + " cmd=Set keys=2/0/1,186/0/0 data=01 status=0x0000\n" +
+                                      "pid=" + pid + " cmd=Get keys=1/0/0,219/0/0 data= status=0x0000\n");
+}
+
+// The service control manager's view of OTabletServiceQor, removed again at the end.
+class RegisteredService {
+public:
+    RegisteredService()
+    {
+        m_manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
+        if (m_manager == nullptr)
+            return;
+        const std::wstring binary = Sim(L"--service");
+        m_service = CreateServiceW(m_manager, L"OTabletServiceQor", L"OTabletServiceQor", SERVICE_ALL_ACCESS,
+                                   SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
+                                   binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+    ~RegisteredService()
+    {
+        if (m_service != nullptr) {
+            SERVICE_STATUS status{};
+            ControlService(m_service, SERVICE_CONTROL_STOP, &status);
+            WaitForState(SERVICE_STOPPED);
+            DeleteService(m_service);
+            CloseServiceHandle(m_service);
+        }
+        if (m_manager != nullptr)
+            CloseServiceHandle(m_manager);
+    }
+    RegisteredService(const RegisteredService&) = delete;
+    RegisteredService& operator=(const RegisteredService&) = delete;
+
+    SC_HANDLE Handle() const { return m_service; }
+    bool WaitForState(DWORD state) const
+    {
+        return WaitUntil([&] {
+            SERVICE_STATUS status{};
+            return QueryServiceStatus(m_service, &status) && status.dwCurrentState == state;
+        }, 20000);
+    }
+
+private:
+    SC_HANDLE m_manager = nullptr;
+    SC_HANDLE m_service = nullptr;
+};
+
+TEST(TabletSim, RunsUnderTheServiceControlManager)
+{
+    RegisteredService service;
+    ASSERT_NE(service.Handle(), nullptr) << "cannot register the service, error " << GetLastError();
+    ASSERT_TRUE(StartServiceW(service.Handle(), 0, nullptr));
+    ASSERT_TRUE(service.WaitForState(SERVICE_RUNNING));
+
+    // Running means the named objects exist.
+    RawClient client;
+    ASSERT_TRUE(client.Connect());
+    EXPECT_EQ(AskVersion(client).data, (Bytes{7, 5, 1, 5, 43}));
+
+    SERVICE_STATUS status{};
+    ASSERT_TRUE(ControlService(service.Handle(), SERVICE_CONTROL_STOP, &status));
+    ASSERT_TRUE(service.WaitForState(SERVICE_STOPPED));
+    EXPECT_EQ(WaitForSingleObject(client.Handle(channel::kClosedOffset), 10000), WAIT_OBJECT_0);
+}
+
+}  // namespace
+}  // namespace qor::test
