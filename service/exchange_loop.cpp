@@ -76,7 +76,8 @@ void ExchangeLoop::Serve()
 
     if (fault && fault->kind == FaultKind::NoAnswer)
         return;
-    if (fault && fault->kind == FaultKind::LateAnswer && WaitForSingleObject(m_stop.Get(), fault->delayMs) == WAIT_OBJECT_0)
+    const bool late = fault && fault->kind == FaultKind::LateAnswer;
+    if (late && WaitForSingleObject(m_stop.Get(), fault->delayMs) == WAIT_OBJECT_0)
         return;
     if (fault && fault->kind == FaultKind::CorruptImage)
         WriteGarbage(area);

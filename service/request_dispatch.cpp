@@ -8,8 +8,8 @@ Answer Listen(NotificationQueue& pending)
     std::optional<std::vector<std::uint8_t>> data = pending.Pop();
     if (!data)
         return {};
-    return {kStatusSuccess, std::move(*data),
-            KeyChain{{kAddressByValue, EObjectIDClientNotify, 0, {}}, {kAddressByValue, EParameterIDPostMessage, 0, {}}}};
+    KeyChain chain{{kAddressByValue, EObjectIDClientNotify, 0, {}}, {kAddressByValue, EParameterIDPostMessage, 0, {}}};
+    return {kStatusSuccess, std::move(*data), std::move(chain)};
 }
 
 }  // namespace

@@ -71,13 +71,15 @@ void RequestLog::Add(RequestRecord record)
     const std::scoped_lock guard(m_lock);
     if (m_sink)
         m_sink(FormatRecord(record));
+    if (m_records.size() == kKeptRecords)
+        m_records.pop_front();
     m_records.push_back(std::move(record));
 }
 
 std::vector<RequestRecord> RequestLog::Records() const
 {
     const std::scoped_lock guard(m_lock);
-    return m_records;
+    return {m_records.begin(), m_records.end()};
 }
 
 void RequestLog::Clear()

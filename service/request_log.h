@@ -1,8 +1,11 @@
 // Every request the service was sent, in arrival order over all channels, so that a test can
-// assert what went over the wire. Optionally also written as one line per request.
+// assert what went over the wire. Optionally also written as one line per request. A service
+// that runs for long keeps only the newest records.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -24,6 +27,8 @@ std::string FormatRecord(const RequestRecord& record);
 
 class RequestLog {
 public:
+    static constexpr std::size_t kKeptRecords = 100000;
+
     void Add(RequestRecord record);
     std::vector<RequestRecord> Records() const;
     void Clear();
@@ -32,7 +37,7 @@ public:
 
 private:
     mutable std::mutex m_lock;
-    std::vector<RequestRecord> m_records;
+    std::deque<RequestRecord> m_records;
     std::function<void(const std::string&)> m_sink;
 };
 

@@ -26,8 +26,6 @@ public:
 
     HANDLE Get() const { return m_handle; }
     explicit operator bool() const { return m_handle != nullptr; }
-    // The handle's value as a control-block slot holds it.
-    std::uint32_t Value() const { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(m_handle)); }
 
     void Reset()
     {

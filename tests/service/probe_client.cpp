@@ -1,6 +1,6 @@
 // A client in a process of its own for the service tests: connects, reports the block's process
 // id and the service's version, answers "version" lines the same way, and closes its channel at
-// the end of its input.
+// the end of its input; "vanish" ends the process on the spot, channel open.
 #include <windows.h>
 
 #include <cstdio>
@@ -44,6 +44,8 @@ int main()
     while (std::getline(std::cin, line)) {
         if (line.rfind("version", 0) == 0)
             Say("version " + Version(client));
+        else if (line.rfind("vanish", 0) == 0)
+            TerminateProcess(GetCurrentProcess(), 0);
     }
     client.Close();
     return 0;

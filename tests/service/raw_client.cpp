@@ -57,16 +57,22 @@ bool NamedBlockIsEmpty()
     return named.view && channel::IsEmpty(named.Block());
 }
 
-bool RawClient::Connect()
+bool RawClient::Knock()
 {
-    Close();
     if (!PassGate())
         return false;
     const NamedBlock named;
     if (!named.view)
         return false;
     channel::SetField32(named.Block(), channel::kProcessIdOffset, GetCurrentProcessId());
-    if (!SignalEvent(NamedObject::RequestEvent) || !WaitForReady() || !TakeOver(named.Block())) {
+    return SignalEvent(NamedObject::RequestEvent);
+}
+
+bool RawClient::Connect()
+{
+    Close();
+    const NamedBlock named;
+    if (!named.view || !Knock() || !WaitForReady() || !TakeOver(named.Block())) {
         Close();
         return false;
     }

@@ -28,6 +28,8 @@ public:
     // Gate, asking block, request event, ready event (100 ms), take-over, data view. False when
     // a step fails; nothing of a failed connect stays open.
     bool Connect();
+    // Only the first steps: gate, asking block, request event; as a client that then dies.
+    static bool Knock();
 
     // Packs the request, sets request-written and waits for the answer, which is unpacked into
     // the same packet.

@@ -80,6 +80,17 @@ TEST_F(ServiceTest, StopSetsTheClosedEventOfEveryChannel)
     EXPECT_EQ(child.Command("version"), "version none");
 }
 
+TEST_F(ServiceTest, AClientProcessThatEndsWithoutClosingLosesItsChannel)
+{
+    ChildProcess child(ProbeClient(), false);
+    ASSERT_EQ(child.ReadLine(), "block-pid " + std::to_string(child.Id()));
+    ASSERT_EQ(child.ReadLine(), "version 7.5.1");
+    ASSERT_EQ(Service().Clients(), std::vector<std::uint32_t>{child.Id()});
+    child.Send("vanish");
+    EXPECT_EQ(child.WaitForExit(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return Service().Clients().empty(); }));
+}
+
 TEST_F(ServiceTest, ClosingAChannelSignalsItsClientAndDropsIt)
 {
     const HANDLE closed = Client().Handle(channel::kClosedOffset);
@@ -92,22 +103,12 @@ TEST_F(ServiceTest, ClosingAChannelSignalsItsClientAndDropsIt)
 TEST_F(ServiceTest, AClientThatNeverTakesTheBlockOverLeavesItEmptyAndNoReadySignal)
 {
     Restart(ServiceOptions{.takeOverMs = 200});
-    {
-        // The first steps of a client that then dies.
-        const service::UniqueHandle mapping(
-            OpenFileMappingA(FILE_MAP_ALL_ACCESS, FALSE, channel::ObjectName(channel::NamedObject::ControlBlock)));
-        const service::MappedView view(mapping.Get(), channel::kControlBlockSize);
-        channel::SetField32(std::span<std::uint8_t, channel::kControlBlockSize>(view.Data(), channel::kControlBlockSize),
-                            channel::kProcessIdOffset, GetCurrentProcessId());
-        const service::UniqueHandle request(
-            OpenEventA(EVENT_ALL_ACCESS, FALSE, channel::ObjectName(channel::NamedObject::RequestEvent)));
-        SetEvent(request.Get());
-    }
+    ASSERT_TRUE(RawClient::Knock());
     ASSERT_TRUE(WaitUntil(NamedBlockIsEmpty));
     const service::UniqueHandle ready(
         OpenEventA(SYNCHRONIZE, FALSE, channel::ObjectName(channel::NamedObject::ReadyEvent)));
     EXPECT_EQ(WaitForSingleObject(ready.Get(), 0), static_cast<DWORD>(WAIT_TIMEOUT));
-    EXPECT_TRUE(Service().Clients().empty());
+    EXPECT_TRUE(WaitUntil([&] { return Service().Clients().empty(); }));
 
     RawClient next;
     ASSERT_TRUE(next.Connect());

@@ -89,7 +89,8 @@ TEST_F(ServiceTest, RequestsTheStoreCannotAnswerGetANonZeroStatusAndNoData)
 
 TEST_F(ServiceTest, LogRecordsEveryRequestWithItsClientCommandChainAndData)
 {
-    const std::unique_ptr<CEventPacket> request = MakeRequest(ECommand::Set, {{EObjectIDTablet, 3, kAddressByPosition}});
+    const std::unique_ptr<CEventPacket> request =
+        MakeRequest(ECommand::Set, {{EObjectIDTablet, 3, kAddressByPosition}});
     request->AddKey(EObjectIDTransducer, "pen").AddKey(EParameterIDName, 0, 0);
     request->SetData(2, "a");
     ASSERT_EQ(Client().Exchange(*request), Outcome::Answered);
