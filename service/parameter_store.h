@@ -1,5 +1,7 @@
 // A model that knows no objects, only parameters: Set keeps the bytes under the whole key chain,
-// Get and Query answer them, or zeros of the parameter's size until something was set.
+// Get and Query answer them, or zeros of the parameter's size until something was set. The
+// parameter key's addressing mode does not count: callers mark it as the last key (mode 5) or
+// not, and still mean the same value.
 #pragma once
 
 #include <map>

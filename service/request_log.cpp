@@ -36,7 +36,7 @@ std::string KeyText(const Key& key)
 
 std::string Hex(const std::vector<std::uint8_t>& bytes)
 {
-    static constexpr char kDigits[] = "0123456789abcdef";
+    static constexpr char kDigits[] = "0123456789ABCDEF";
     std::string text;
     text.reserve(bytes.size() * 2);
     for (const std::uint8_t byte : bytes) {

@@ -21,7 +21,8 @@ struct RequestRecord {
     bool refused = false;  // the area held no sound request image
 };
 
-// "pid=1234 cmd=Set keys=2/0/1,186/0/0 data=01 status=0x0000"; text keys as 29/6/"pen";
+// "pid=1234 cmd=Set keys=2/0/1,165/0/0 data=2A status=0x0000" (keys as identifier/mode/value,
+// data in upper-case hexadecimal); text keys as 29/6/"pen";
 // a refused image as "pid=1234 refused status=0xffff".
 std::string FormatRecord(const RequestRecord& record);
 

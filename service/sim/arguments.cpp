@@ -19,6 +19,16 @@ std::optional<std::uint32_t> ParseNumber(std::string_view text, std::uint32_t li
     return value;
 }
 
+std::optional<std::uint32_t> ParseWord(std::string_view text)
+{
+    if (text.empty() || text[0] != '-')
+        return ParseNumber(text);
+    const std::optional<std::uint32_t> magnitude = ParseNumber(text.substr(1), 0x80000000u);
+    if (!magnitude || text.substr(1, 2) == "0x")
+        return std::nullopt;
+    return 0u - *magnitude;
+}
+
 std::optional<VersionRecord> ParseVersion(std::string_view text)
 {
     std::array<std::uint8_t, 5> parts{};

@@ -12,6 +12,10 @@ namespace qor::sim {
 // Decimal, or hexadecimal after "0x"; nothing for anything else or a value above `limit`.
 std::optional<std::uint32_t> ParseNumber(std::string_view text, std::uint32_t limit = UINT32_MAX);
 
+// A 32-bit word of a window message: a number as above, or a negative decimal one as its two's
+// complement ("-9" is 0xFFFFFFF7).
+std::optional<std::uint32_t> ParseWord(std::string_view text);
+
 // "A.B.C" or "A.B.C.S.B": major, minor, revision, then stage and build (0 when absent), each
 // 0 to 255.
 std::optional<VersionRecord> ParseVersion(std::string_view text);

@@ -53,7 +53,7 @@ std::string Notify(TabletService& service, Words args)
         return "error usage: notify PID HWND MSG WPARAM LPARAM";
     std::uint32_t numbers[5];
     for (std::size_t i = 0; i < 5; ++i) {
-        const auto number = ParseNumber(args[i]);
+        const auto number = i == 0 ? ParseNumber(args[i]) : ParseWord(args[i]);
         if (!number)
             return "error not a number: " + std::string(args[i]);
         numbers[i] = *number;

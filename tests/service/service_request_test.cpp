@@ -62,6 +62,10 @@ TEST_F(ServiceTest, StoreAnswersZerosOfTheParameterSizeUntilSetThenTheStoredByte
         EXPECT_EQ(set.data, entry.value);
         EXPECT_EQ(Ask(Client(), ECommand::Get, entry.chain).data, entry.value);
         EXPECT_EQ(Ask(Client(), ECommand::Query, entry.chain).data, entry.value);
+        // The same parameter marked as the last key.
+        std::vector<ChainKey> marked = entry.chain;
+        marked.back().mode = kAddressLastKey;
+        EXPECT_EQ(Ask(Client(), ECommand::Get, marked).data, entry.value);
     }
     // The value belongs to the whole chain: another tablet's stays untouched.
     EXPECT_EQ(Ask(Client(), ECommand::Get, {{EObjectIDTablet, 2}, {EParameterIDTabletStatus}}).data, Bytes{0});

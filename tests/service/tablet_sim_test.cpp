@@ -89,14 +89,14 @@ TEST(TabletSim, CommandChannelNotifiesFaultsAndCloses)
     ASSERT_TRUE(client.Connect());
     const std::string pid = std::to_string(GetCurrentProcessId());
 
-    EXPECT_EQ(sim.process.Command("notify " + pid + " 0x10020 0x7FF0 7 9"), "ok");
+    EXPECT_EQ(sim.process.Command("notify " + pid + " 0x10020 0x7FF0 7 -9"), "ok");
     ASSERT_EQ(WaitForSingleObject(client.Handle(channel::kServiceRequestOffset), 10000), WAIT_OBJECT_0);
     const Reply notification = Ask(client, ECommand::Listen, {});
     EXPECT_EQ(notification.chain, (std::vector<std::int32_t>{EObjectIDClientNotify, EParameterIDPostMessage}));
     const auto map = CSettingsMap::CastToMap(ReadFromASN1Binary(notification.data));
     ASSERT_TRUE(map);
     EXPECT_EQ(IntegerForKey(*map, "HWND", 0), 0x10020);
-    EXPECT_EQ(IntegerForKey(*map, "LPARAM", 0), 9);
+    EXPECT_EQ(IntegerForKey(*map, "LPARAM", 0), 0xFFFFFFF7);
 
     EXPECT_EQ(sim.process.Command("fault status 0x99 count=1 param=186"), "ok");
     EXPECT_EQ(Ask(client, ECommand::Get, kTabletStatus).status, 0x99);
@@ -117,10 +117,10 @@ TEST(TabletSim, LogFileHasOneLinePerRequest)
     RunningSim sim(L"--log \"" + log + L"\"");
     RawClient client;
     ASSERT_TRUE(client.Connect());
-    Ask(client, ECommand::Set, kTabletStatus, {1});
+    Ask(client, ECommand::Set, kTabletStatus, {0x2A});
     AskVersion(client);
     const std::string pid = std::to_string(GetCurrentProcessId());
-    EXPECT_EQ(ReadWholeFile(log), "pid=" + pid + " cmd=Set keys=2/0/1,186/0/0 data=01 status=0x0000\n" +
+    EXPECT_EQ(ReadWholeFile(log), "pid=" + pid + " cmd=Set keys=2/0/1,186/0/0 data=2A status=0x0000\n" +
                                       "pid=" + pid + " cmd=Get keys=1/0/0,219/0/0 data= status=0x0000\n");
 }
 
