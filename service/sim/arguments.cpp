@@ -29,9 +29,9 @@ std::optional<std::uint32_t> ParseWord(std::string_view text)
     return 0u - *magnitude;
 }
 
-std::optional<VersionRecord> ParseVersion(std::string_view text)
+std::optional<VersionRecord> ParseVersion(std::string_view text, const VersionRecord& base)
 {
-    std::array<std::uint8_t, 5> parts{};
+    std::array<std::uint8_t, 5> parts{0, 0, 0, base.stage, base.build};
     std::size_t count = 0;
     for (;;) {
         const std::size_t dot = text.find('.');

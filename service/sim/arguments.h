@@ -16,8 +16,8 @@ std::optional<std::uint32_t> ParseNumber(std::string_view text, std::uint32_t li
 // complement ("-9" is 0xFFFFFFF7).
 std::optional<std::uint32_t> ParseWord(std::string_view text);
 
-// "A.B.C" or "A.B.C.S.B": major, minor, revision, then stage and build (0 when absent), each
-// 0 to 255.
-std::optional<VersionRecord> ParseVersion(std::string_view text);
+// "A.B.C" or "A.B.C.S.B": major, minor, revision, then stage and build, each 0 to 255. Without
+// the last two, `base`'s stage and build stay.
+std::optional<VersionRecord> ParseVersion(std::string_view text, const VersionRecord& base);
 
 }  // namespace qor::sim

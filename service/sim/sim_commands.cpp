@@ -81,7 +81,7 @@ std::optional<std::string_view> TakeValue(Words& args)
 }
 
 // The value a fault kind takes after its name, into the fault; false when it is missing or bad.
-bool ParseFaultValue(Fault& fault, Words& args)
+bool ParseFaultValue(const TabletService& service, Fault& fault, Words& args)
 {
     const auto number = [&](std::uint32_t limit, auto& field) {
         const std::optional<std::string_view> word = TakeValue(args);
@@ -98,7 +98,8 @@ bool ParseFaultValue(Fault& fault, Words& args)
         return number(0xFFFF, fault.status);
     case FaultKind::OtherVersion: {
         const std::optional<std::string_view> word = TakeValue(args);
-        const std::optional<VersionRecord> version = word ? ParseVersion(*word) : std::nullopt;
+        const std::optional<VersionRecord> version =
+            word ? ParseVersion(*word, service.Options().version) : std::nullopt;
         fault.version = version.value_or(VersionRecord{});
         return version.has_value();
     }
@@ -122,7 +123,7 @@ std::string SetFault(TabletService& service, Words args)
         return "error usage: fault NAME [VALUE] [count=N] [param=ID], or fault clear";
     Fault fault{named->kind};
     args = args.subspan(1);
-    if (!ParseFaultValue(fault, args))
+    if (!ParseFaultValue(service, fault, args))
         return "error fault " + std::string(named->name) + " needs a value";
     for (const std::string_view setting : args) {
         const std::size_t equals = setting.find('=');

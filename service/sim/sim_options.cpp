@@ -26,7 +26,7 @@ std::variant<SimOptions, std::string> ParseOptions(int argc, char** argv)
                 return std::string("--log needs a file name");
             options.logFile = value;
         } else if (option == "--version") {
-            const auto version = needsValue() ? ParseVersion(value) : std::nullopt;
+            const auto version = needsValue() ? ParseVersion(value, options.service.version) : std::nullopt;
             if (!version)
                 return std::string("--version needs A.B.C or A.B.C.S.B, each 0 to 255");
             options.service.version = *version;

@@ -57,7 +57,7 @@ TEST(TabletSim, OptionsShapeTheHandshakeAndTheAnswers)
         std::size_t areaSize;
     } cases[] = {
         {L"--own-handles", true, {7, 5, 1, 5, 43}, 65536},
-        {L"--version 7.5.2", false, {7, 5, 2, 0, 0}, 65536},
+        {L"--version 7.5.2", false, {7, 5, 2, 5, 43}, 65536},
         {L"--version 7.5.1.2.99 --data-size 4096", false, {7, 5, 1, 2, 99}, 4096},
     };
     for (const auto& entry : cases) {
