@@ -12,6 +12,14 @@ namespace {
 
 constexpr DWORD kAnswerTimeout = 3000;
 
+HMODULE ModuleOfThisLibrary()
+{
+    HMODULE module = nullptr;
+    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCSTR>(&ModuleOfThisLibrary), &module);
+    return module;
+}
+
 enum class Exchange { Answered, Skipped, ChannelGone, TimedOut };
 
 // One Listen exchange under the channel lock. The channel may have been torn down (or replaced)
@@ -80,7 +88,14 @@ void RelayLoop(uint32_t generation)
     for (;;) {
         CEventPacket packet;
         packet.Command = ECommand::Listen;
-        if (client->Wait(quit, INFINITE) != kChannelOtherRequest)
+        const int signal = client->Wait(quit, INFINITE);
+        if (signal == kChannelClosed) {
+            // The closed event is auto-reset and this wait used it up; set it again so that the
+            // next exchange sees the channel closed at once instead of waiting out its timeout.
+            client->SignalClosed();
+            return;
+        }
+        if (signal != kChannelOtherRequest)
             return;
         switch (Listen(packet, generation)) {
         case Exchange::Answered: Deliver(packet); break;
@@ -95,19 +110,26 @@ void RelayLoop(uint32_t generation)
 
 DWORD WINAPI RelayThread(LPVOID generation)
 {
-    // Our own module reference keeps the library loaded while this thread runs; it is dropped
-    // in the same step as the thread ends, so the library may unload right then.
-    HMODULE module = nullptr;
-    GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&RelayThread), &module);
     try {
         RelayLoop(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(generation)));
     } catch (...) {
     }
-    FreeLibraryAndExitThread(module, 0);
+    // Drops the module reference its creator took for it and ends in one step, so the library
+    // may unload right then.
+    FreeLibraryAndExitThread(ModuleOfThisLibrary(), 0);
 }
 
 HANDLE StartRelayThread(uint32_t generation)
 {
-    return CreateThread(nullptr, 0, RelayThread, reinterpret_cast<LPVOID>(static_cast<uintptr_t>(generation)), 0,
-                        nullptr);
+    // The thread's module reference is taken here, before it exists: were the thread to take it
+    // itself, an application that frees the library at once could unload it (and wait for the
+    // thread under the loader lock) before the thread got that far.
+    HMODULE module = nullptr;
+    if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&RelayThread), &module))
+        return nullptr;
+    const HANDLE thread = CreateThread(nullptr, 0, RelayThread,
+                                       reinterpret_cast<LPVOID>(static_cast<uintptr_t>(generation)), 0, nullptr);
+    if (!thread)
+        FreeLibrary(module);
+    return thread;
 }

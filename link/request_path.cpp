@@ -203,7 +203,7 @@ uint16_t GetDriverVersion(VersionRecord& version, bool showBox)
     CEventPacket packet;
     packet.Command = ECommand::Get;
     packet.AddKey(EObjectIDSystem, 0, 0);
-    packet.AddKey(EParameterIDDriverVersion, 0, 0, true);
+    packet.AddKey(EParameterIDDriverVersion, 0, 0);
     const uint16_t status = ActualTAAEventCall(packet, showBox);
     if (status == kStatusSuccess)
         version = packet.UnPackData(VersionRecord{});
@@ -268,4 +268,7 @@ void ShutdownServiceLink()
     }
     if (g_channel.client)
         DeleteClientLocked();
+    if (g_channel.quitEvent)
+        CloseHandle(g_channel.quitEvent);
+    g_channel.quitEvent = nullptr;
 }

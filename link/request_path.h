@@ -28,6 +28,7 @@ bool WaitForService(DWORD timeout, bool& stopped, bool& running);
 uint16_t GetDriverVersion(VersionRecord& version, bool showBox);
 uint16_t GetSelfVersion(VersionRecord& version);
 
-// Process detach: stops the relay thread (unless detach runs on it) and closes the channel.
+// Process detach: stops the relay thread (unless detach runs on it), closes the channel and
+// the quit event.
 // Runs when no other thread can be inside the library, so it takes no lock.
 void ShutdownServiceLink();

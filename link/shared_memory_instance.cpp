@@ -94,10 +94,15 @@ void CSharedMemoryInstance::UnWrite()
         TRACE_DEBUG("CSharedMemoryInstance::UnWrite ResetEvent Failed %i\r\n", static_cast<int>(GetLastError()));
 }
 
-void CSharedMemoryInstance::Close()
+void CSharedMemoryInstance::SignalClosed()
 {
     if (const HANDLE closed = Handle(kClosedOffset))
         SetEvent(closed);
+}
+
+void CSharedMemoryInstance::Close()
+{
+    SignalClosed();
     if (m_view)
         UnmapViewOfFile(m_view);
     m_view = nullptr;

@@ -35,6 +35,7 @@ public:
     void Write();
     void Request();
     void UnWrite();
+    void SignalClosed();
 
     // Sets the closed event, unmaps the data area, closes the six handles and forgets the
     // connection.

@@ -19,7 +19,7 @@ bool SendByte(int32_t objectId, uint32_t objectValue, int32_t parameterId, uint8
     CEventPacket packet;
     packet.Command = ECommand::Set;
     packet.AddKey(objectId, objectValue, 0);
-    packet.AddKey(parameterId, 0, 0, true);
+    packet.AddKey(parameterId, 0, 0);
     packet.SetData(1, &value);
     return SimpleTAAEventCall(packet) != qor::kStatusRequestFailed;
 }
@@ -100,7 +100,7 @@ BOOL _OrvelaGetOEMNumber(UINT systemId, DWORD* oemCode)
     CEventPacket packet;
     packet.Command = ECommand::Get;
     packet.AddKey(EObjectIDTablet, systemId, 0);
-    packet.AddKey(EParameterIDFirmwareOEMCode, 0, 0, true);
+    packet.AddKey(EParameterIDFirmwareOEMCode, 0, 0);
     if (SimpleTAAEventCall(packet) == qor::kStatusRequestFailed) {
         TRACE_DEBUG("SimpleTAAEventCall failed (EParameterIDFirmwareOEMCode,Get)\r\n");
         return FALSE;
