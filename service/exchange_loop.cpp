@@ -82,6 +82,10 @@ void ExchangeLoop::Serve()
     if (fault && fault->kind == FaultKind::CorruptImage)
         WriteGarbage(area);
     SetEvent(m_channel->AnswerReady());
+    // The service-request event is auto-reset: notifications queued in quick succession set it
+    // only once, so each fetched one that leaves others waiting signals again.
+    if (record.request.command == ECommand::Listen && !m_channel->Notifications().Empty())
+        SetEvent(m_channel->ServiceRequest());
 }
 
 }  // namespace qor::service

@@ -59,4 +59,12 @@ std::optional<std::vector<std::uint8_t>> NotificationQueue::Pop()
     return std::move(next.data);
 }
 
+
+
+bool NotificationQueue::Empty()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    return m_pending.empty();
+}
+
 }  // namespace qor::service

@@ -39,6 +39,7 @@ public:
     void Push(std::shared_ptr<CSettingsMap> map);
     // The data of the oldest notification, or nothing when none is waiting.
     std::optional<std::vector<std::uint8_t>> Pop();
+    bool Empty();
 
 private:
     struct Pending {
