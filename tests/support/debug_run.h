@@ -12,7 +12,7 @@ struct DebugRun {
     std::string output;                     // what the program wrote to its standard output
 };
 
-// Starts commandLine under the debug API and waits for it to end.
+// Starts commandLine under the debug API, with no input, and waits for it to end.
 DebugRun RunUnderDebugger(const std::wstring& commandLine);
 
 }  // namespace qor::test
