@@ -147,11 +147,10 @@ bool CSharedMemoryClient::TakeOverHandles()
         m_block = local;
         return true;
     }
-    // An incomplete block is never used. Handles we duplicated are ours to close; values the
-    // service claimed to be valid here are not (they could name anything in this process).
-    if (serviceId != ownId)
-        for (uint32_t slot : kHandleSlots)
-            if (const uint32_t handle = Slot(local, slot))
-                CloseHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle)));
+    // An incomplete block is never used, and what it holds is ours either way: the handles we
+    // duplicated, or those the service duplicated into this process before naming it.
+    for (uint32_t slot : kHandleSlots)
+        if (const uint32_t handle = Slot(local, slot))
+            CloseHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle)));
     return false;
 }

@@ -231,6 +231,26 @@ TEST_F(Link, ConnectAndTeardownCyclesLeaveNoHandleBehind)
     EXPECT_EQ(client.Command("handles"), handles);
 }
 
+TEST_F(Link, FailedHandshakesLeaveNoHandleBehindAndAreNeverUsed)
+{
+    m_settings.Dword(L"TraceToDebugOut", 0);
+    TabletSim sim;
+    LinkClient client;
+    ASSERT_EQ(client.Command("load"), "ok");
+    ASSERT_EQ(client.Command("oem 1"), "1 0");
+    ASSERT_EQ(sim.Command("close " + std::to_string(client.Id())), "ok");
+    ASSERT_EQ(client.Command("oem 1"), kNoOem);
+    const std::string handles = client.Command("handles");
+    for (int i = 0; i < 20 && !HasFatalFailure(); ++i) {
+        for (const char* fault : {"fault refuse-ready count=1", "fault incomplete-block count=1"}) {
+            ASSERT_EQ(sim.Command(fault), "ok");
+            ASSERT_EQ(client.Command("oem 1"), kNoOem) << fault;
+        }
+    }
+    EXPECT_EQ(client.Command("handles"), handles);
+    EXPECT_EQ(client.Command("oem 1"), "1 0");
+}
+
 // A channel that the service closes after the application freed the library ends with its
 // relay thread, which unloads the library on its way out; the library loads and connects again.
 TEST_F(Link, TheRelayThreadUnloadsALibraryTheApplicationFreed)
