@@ -7,9 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <tlhelp32.h>
 
 #include "info/wintab.h"
+#include "tests/support/process_counts.h"
 
 namespace {
 
@@ -34,17 +34,6 @@ void PrintHex(const char* name, const void* address)
     std::printf("%s %08lX\n", name, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(address)));
 }
 
-unsigned long ThreadCount()
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    unsigned long count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snapshot);
-    return count;
-}
 
 const HCTX kContext = reinterpret_cast<HCTX>(0x10001);
 const HWND kWindow = reinterpret_cast<HWND>(0x1234);
@@ -144,7 +133,7 @@ void RunRetry(const char* directory)
 int main(int argc, char** argv)
 {
     const std::string scenario = argc > 1 ? argv[1] : "";
-    const unsigned long threadsBefore = ThreadCount();
+    const unsigned long threadsBefore = qor::test::OwnThreadCount();
     g_library = LoadLibraryW(L"Qor_Tablet.dll");
     if (!g_library) {
         std::printf("load failed %lu\n", GetLastError());
@@ -154,7 +143,7 @@ int main(int argc, char** argv)
         RunCalls();
     else if (scenario == "retry" && argc > 2)
         RunRetry(argv[2]);
-    Print("threads-added", ThreadCount() - threadsBefore);
+    Print("threads-added", qor::test::OwnThreadCount() - threadsBefore);
     Print("freed", FreeLibrary(g_library));
     std::fflush(stdout);
     return 0;

@@ -10,8 +10,9 @@
 #include <mutex>
 #include <sstream>
 #include <string>
-#include <tlhelp32.h>
 #include <vector>
+
+#include "tests/support/process_counts.h"
 
 namespace {
 
@@ -56,17 +57,6 @@ DWORD WINAPI WindowThread(LPVOID ready)
     return 0;
 }
 
-unsigned long ThreadCount()
-{
-    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-    THREADENTRY32 entry = {};
-    entry.dwSize = sizeof entry;
-    unsigned long count = 0;
-    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
-    CloseHandle(snapshot);
-    return count;
-}
 
 // The system's handle table, filtered to this process (GetProcessHandleCount is not
 // implemented everywhere the tests run).
@@ -150,7 +140,7 @@ std::string Run(const std::string& line)
     if (verb == "pid")
         return std::to_string(GetCurrentProcessId());
     if (verb == "threads")
-        return std::to_string(ThreadCount());
+        return std::to_string(qor::test::OwnThreadCount());
     if (verb == "handles")
         return std::to_string(OwnHandleCount());
     if (verb == "window") {

@@ -1,0 +1,21 @@
+#include "tests/support/process_counts.h"
+
+#include <windows.h>
+
+#include <tlhelp32.h>
+
+namespace qor::test {
+
+unsigned long OwnThreadCount()
+{
+    HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+    THREADENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    unsigned long count = 0;
+    for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
+        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+    CloseHandle(snapshot);
+    return count;
+}
+
+}  // namespace qor::test
