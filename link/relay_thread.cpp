@@ -66,6 +66,16 @@ void Deliver(CEventPacket& packet)
     const NotificationMessage message = ReadNotification(packet);
     if (!message.window || !message.message)
         return;
+    // The service relays for this application's windows only; it may not make the library post
+    // to a window of another process.
+    DWORD owner = 0;
+    GetWindowThreadProcessId(message.window, &owner);
+    if (owner != GetCurrentProcessId()) {
+        TRACE_DEBUG("PostMessage refused: msg %i, window 0x%08lX is not of this process\r\n",
+                    static_cast<int>(message.message),
+                    static_cast<unsigned long>(reinterpret_cast<uintptr_t>(message.window)));
+        return;
+    }
     SetLastError(0);
     if (!PostMessageA(message.window, message.message, message.wParam, message.lParam))
         TRACE_DEBUG("PostMessage failed: msg %i, error %li\r\n", static_cast<int>(message.message),

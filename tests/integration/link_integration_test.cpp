@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 
 #include "tests/integration/link_processes.h"
 #include "tests/support/message_boxes.h"
@@ -178,8 +179,12 @@ TEST_F(Link, NotificationsArePostedToTheWindowTheyName)
     const std::string window = client.Command("window");
     ASSERT_EQ(client.Command("oem 1"), "1 0");
     const std::string pid = std::to_string(client.Id());
-    // Dropped: no window, no message, a map reference from another process, 4 bytes.
+    // Dropped: no window, no message, a window of another process, a map reference from another
+    // process, 4 bytes.
     ASSERT_EQ(sim.Command("notify " + pid + " 0 32769 1 1"), "ok");
+    LinkClient other;
+    const std::string foreign = other.Command("window");
+    ASSERT_EQ(sim.Command("notify " + pid + " " + foreign + " 32769 1 1"), "ok");
     ASSERT_EQ(sim.Command("notify " + pid + " " + window + " 0 1 1"), "ok");
     ASSERT_EQ(sim.Command("notify-raw " + pid + " 0100000002000000"), "ok");
     ASSERT_EQ(sim.Command("notify-raw " + pid + " 01020304"), "ok");
@@ -188,6 +193,11 @@ TEST_F(Link, NotificationsArePostedToTheWindowTheyName)
     EXPECT_EQ(client.Command("messages"), "-");
     const auto traces = client.TakeDebugStrings();
     EXPECT_TRUE(Contains(traces, "Notification map 0x00000001 is not one of this process\r\n"));
+    char refused[128];
+    std::snprintf(refused, sizeof refused, "PostMessage refused: msg 32769, window 0x%08lX is not of this process\r\n",
+                  static_cast<unsigned long>(std::stoul(foreign)));
+    EXPECT_TRUE(Contains(traces, refused));
+    EXPECT_EQ(other.Command("messages"), "-");
 }
 
 TEST_F(Link, TwoClientsHaveAChannelEachAndGetTheirOwnMessages)
