@@ -128,6 +128,27 @@ void RunRetry(const char* directory)
     CALL("OrvelaExtHook", HookFn, 0, 0);
 }
 
+// Several threads tracing at once, for the file's line-by-line integrity.
+DWORD WINAPI TraceALot(LPVOID)
+{
+    using HookFn = UINT(WINAPI*)(UINT, UINT);
+    const auto hook = Export<HookFn>("OrvelaExtHook");
+    for (int i = 0; i < 200; ++i)
+        hook(0, 0);
+    return 0;
+}
+
+void RunParallel()
+{
+    Print("pid", GetCurrentProcessId());
+    HANDLE threads[4];
+    for (HANDLE& thread : threads)
+        thread = CreateThread(nullptr, 0, TraceALot, nullptr, 0, nullptr);
+    WaitForMultipleObjects(4, threads, TRUE, INFINITE);
+    for (HANDLE thread : threads)
+        CloseHandle(thread);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -141,6 +162,8 @@ int main(int argc, char** argv)
     }
     if (scenario == "calls")
         RunCalls();
+    else if (scenario == "parallel")
+        RunParallel();
     else if (scenario == "retry" && argc > 2)
         RunRetry(argv[2]);
     Print("threads-added", qor::test::OwnThreadCount() - threadsBefore);

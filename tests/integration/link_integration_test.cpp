@@ -53,8 +53,6 @@ TEST_F(Link, VendorFunctionsAnswerAndSendExactlyTheirRequests)
     TabletSim sim;
     LinkClient client;
     ASSERT_EQ(client.Command("load"), "ok");
-    const std::string pid = " pid=" + std::to_string(client.Id()) + " ";
-    (void)pid;
 
     EXPECT_EQ(client.Command("oem 1"), "1 0");
     EXPECT_EQ(client.Command("eventex 2 1 2A 2:0:1 165:0:0"), "1 2A");   // Set the OEM code

@@ -46,6 +46,10 @@ std::vector<std::string> TraceFileTexts(const std::string& file, const ClientRun
         const size_t textEnd = next == end ? file.size() : static_cast<size_t>(next->position());
         std::string text = file.substr(textBegin, textEnd - textBegin);
         const unsigned long thread = std::stoul((*match)[6]);
+        if (!client.values.count("main")) {
+            texts.push_back(std::move(text));
+            continue;  // written by threads the client does not name
+        }
         const bool fromWorker = client.values.count("worker") &&
                                 text.find("threadID_I(" + client.Text("worker") + ")") != std::string::npos;
         EXPECT_EQ(thread, fromWorker ? client.Number("worker") : client.Number("main")) << text;
@@ -146,6 +150,19 @@ TEST(TraceFile, UnrepresentableCharactersDoNotStopLaterLines)
     ASSERT_EQ(texts.size(), 1 + Select(ExpectedCallsOutput(client), {LineKind::Diagnostic}).size());
     EXPECT_EQ(texts.front(), stored);
     EXPECT_EQ(texts.back(), "OrvEvent - NULL event_IO\r\r\n");
+}
+
+TEST(TraceFile, LinesOfThreadsTracingAtOnceStayWhole)
+{
+    ScratchDirectory scratch;
+    const std::wstring base = scratch.Path(L"parallel");
+    ScopedSettings settings;
+    settings.String(L"TraceFileName", base).Dword(L"TraceToDebugOut", 1);
+    const ClientRun client = RunFrameClient("parallel");
+    const auto texts = TraceFileTexts(ReadWholeFile(TraceFileOf(base, client)), client);
+    ASSERT_EQ(texts.size(), 1u + 4 * 200);
+    for (size_t i = 1; i < texts.size(); ++i)
+        ASSERT_EQ(texts[i], "OrvelaExtHook - Disabled\r\r\n") << "line " << i;
 }
 
 TEST(DumpFile, RecordsAreAppendedAsPlainLinesAndNothingReachesTheDebugger)
