@@ -1,6 +1,6 @@
 // What answers the requests that are not about the link itself (the version, notifications):
-// the objects a key chain names. Today a generic parameter store; a tablet model later, behind
-// the same call.
+// the objects a key chain names. tablet-sim's is the tablet model (service/model/); tests may
+// put their own behind the same call.
 #pragma once
 
 #include "service/request.h"

@@ -1,13 +1,13 @@
 #include "service/tablet_service.h"
 
 #include "link/packet_image.h"
-#include "service/parameter_store.h"
+#include "service/model/tablet_model.h"
 
 namespace qor::service {
 
 TabletService::TabletService(ServiceOptions options, std::unique_ptr<ServiceModel> model)
     : m_options(options),
-      m_model(model ? std::move(model) : std::make_unique<ParameterStore>()),
+      m_model(model ? std::move(model) : model::MakeDefaultModel()),
       m_dispatch(m_options.version, *m_model)
 {
 }

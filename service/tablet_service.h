@@ -1,7 +1,7 @@
 // The development tablet service: the service side of the link, run on threads of the calling
 // program. tablet-sim.exe wraps it; in-process tests run the library against it.
 //
-//   qor::service::TabletService service;            // default options, a parameter store
+//   qor::service::TabletService service;            // default options, the built-in tablet
 //   ASSERT_EQ(service.Start(), StartResult::Started);  // the named objects exist on return
 //   ...                                              // clients connect, requests are answered
 //   service.Stop();                                  // or let the destructor do it
@@ -37,7 +37,7 @@ struct ServiceOptions {
 
 class TabletService {
 public:
-    // Without a model the service answers from a ParameterStore.
+    // Without a model the service simulates the built-in set-up.
     explicit TabletService(ServiceOptions options = {}, std::unique_ptr<ServiceModel> model = nullptr);
     ~TabletService();
     TabletService(const TabletService&) = delete;

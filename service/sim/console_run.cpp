@@ -35,7 +35,7 @@ void WriteLine(const std::string& line)
 int RunOnConsole(const SimOptions& options)
 {
     // Shared with the input thread, which a Ctrl-C leaves blocked in its read.
-    const auto service = std::make_shared<service::TabletService>(options.service);
+    const auto service = std::make_shared<service::TabletService>(options.service, MakeModel(options));
     if (!options.logFile.empty() && !WriteLogLinesTo(options.logFile, service->Log())) {
         std::fprintf(stderr, "tablet-sim: cannot create the log file %s\n", options.logFile.c_str());
         return 1;

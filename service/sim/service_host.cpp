@@ -57,7 +57,7 @@ void WINAPI ServiceMain(DWORD, LPSTR*)
         return;
     }
     Report(SERVICE_START_PENDING);
-    service::TabletService service(g_host.options->service);
+    service::TabletService service(g_host.options->service, MakeModel(*g_host.options));
     const bool logging = g_host.options->logFile.empty() || WriteLogLinesTo(g_host.options->logFile, service.Log());
     if (!logging || service.Start() != service::StartResult::Started) {
         g_host.exitCode = 1;

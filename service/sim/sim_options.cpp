@@ -3,6 +3,8 @@
 #include <string_view>
 
 #include "link/packet_image.h"
+#include "service/model/config_reader.h"
+#include "service/model/tablet_model.h"
 #include "service/sim/arguments.h"
 
 namespace qor::sim {
@@ -25,6 +27,13 @@ std::variant<SimOptions, std::string> ParseOptions(int argc, char** argv)
             if (!needsValue())
                 return std::string("--log needs a file name");
             options.logFile = value;
+        } else if (option == "--config") {
+            if (!needsValue())
+                return std::string("--config needs a file name");
+            auto config = service::model::ReadConfigFile(value);
+            if (const auto* error = std::get_if<service::model::ConfigError>(&config))
+                return std::string(value) + ": " + error->Text();
+            options.config = std::move(std::get<service::model::ModelConfig>(config));
         } else if (option == "--version") {
             const auto version = needsValue() ? ParseVersion(value, options.service.version) : std::nullopt;
             if (!version)
@@ -40,6 +49,12 @@ std::variant<SimOptions, std::string> ParseOptions(int argc, char** argv)
         }
     }
     return options;
+}
+
+std::unique_ptr<service::ServiceModel> MakeModel(const SimOptions& options)
+{
+    return options.config ? std::make_unique<service::model::TabletModel>(*options.config)
+                          : service::model::MakeDefaultModel();
 }
 
 }  // namespace qor::sim

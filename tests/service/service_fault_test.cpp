@@ -12,9 +12,10 @@ using Bytes = std::vector<std::uint8_t>;
 const std::vector<ChainKey> kTabletStatus = {{EObjectIDTablet, 1}, {EParameterIDTabletStatus}};
 const std::vector<ChainKey> kOemCode = {{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode}};
 
+// The built-in tablet is switched on.
 bool IsNormalStatusAnswer(const Reply& reply)
 {
-    return reply.outcome == Outcome::Answered && reply.status == 0 && reply.data == Bytes{0};
+    return reply.outcome == Outcome::Answered && reply.status == 0 && reply.data == Bytes{1};
 }
 
 struct AnswerFaultCase {
@@ -24,7 +25,7 @@ struct AnswerFaultCase {
 };
 
 const AnswerFaultCase kAnswerFaults[] = {
-    {"data padded", Fault::WrongSize(4), [](const Reply& r) { return r.data == Bytes(4, 0); }},
+    {"data padded", Fault::WrongSize(4), [](const Reply& r) { return r.data == (Bytes{1, 0, 0, 0}); }},
     {"data cut", Fault::WrongSize(0), [](const Reply& r) { return r.outcome == Outcome::Answered && r.data.empty(); }},
     {"status", Fault::Status(0x1234), [](const Reply& r) { return r.status == 0x1234; }},
     {"garbage instead of an image", Fault::Corrupt(), [](const Reply& r) { return r.outcome == Outcome::NotAnImage; }},

@@ -57,11 +57,11 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)
 
 std::wstring ProbeClient() { return L"\"" + SiblingProgram(L"service_probe_client.exe") + L"\""; }
 
-void ServiceTest::Restart(const service::ServiceOptions& options)
+void ServiceTest::Restart(const service::ServiceOptions& options, std::unique_ptr<service::ServiceModel> model)
 {
     m_client.Close();
     m_service.reset();
-    m_service = std::make_unique<service::TabletService>(options);
+    m_service = std::make_unique<service::TabletService>(options, std::move(model));
     ASSERT_EQ(m_service->Start(), service::StartResult::Started);
 }
 

@@ -44,7 +44,8 @@ std::wstring ProbeClient();
 class ServiceTest : public ::testing::Test {
 protected:
     void SetUp() override { Restart({}); }
-    void Restart(const service::ServiceOptions& options);
+    // A fresh service; without a model, the built-in set-up.
+    void Restart(const service::ServiceOptions& options, std::unique_ptr<service::ServiceModel> model = nullptr);
 
     service::TabletService& Service() { return *m_service; }
     // This process's client, connected on first use.

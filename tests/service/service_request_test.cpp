@@ -1,4 +1,4 @@
-// What the service answers over a channel: the version, the parameter store, notifications, the
+// What the service answers over a channel: the version, values of the model, notifications, the
 // log, and images a client should never have sent.
 #include <cstring>
 
@@ -32,30 +32,45 @@ TEST_F(ServiceTest, AnswerImageStatesItsOwnLength)
     EXPECT_EQ(length, image::kHeaderSize + image::kDescriptorSize + 5);
 }
 
-struct StoreCase {
+// The writable parameters of the built-in set-up: Set changes them and is confirmed with the
+// value now held.
+struct WritableCase {
     const char* name;
     std::vector<ChainKey> chain;
     std::size_t size;  // of the parameter, as the vocabulary gives it
     Bytes value;
 };
 
-const StoreCase kStoreCases[] = {
-    {"tablet status", {{EObjectIDTablet, 1}, {EParameterIDTabletStatus}}, 1, {1}},
+const std::vector<ChainKey> kPenControl = {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1, kAddressBySlot}};
+
+std::vector<ChainKey> PenControl(std::uint32_t control, std::int32_t parameter)
+{
+    std::vector<ChainKey> chain = kPenControl;
+    chain.push_back({EObjectIDControl, control});
+    chain.push_back({parameter});
+    return chain;
+}
+
+const WritableCase kWritableCases[] = {
+    {"tablet status", {{EObjectIDTablet, 1}, {EParameterIDTabletStatus}}, 1, {0}},
     {"OEM code", {{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode}}, 1, {0x2A}},
     {"context handling", {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EParameterIDContextHandling}}, 2, {0x34, 0x12}},
     {"mouse data switch", {{EObjectIDTAA}, {EParameterIDSetSendWintabToMouse}}, 1, {1}},
-    {"a text", {{EObjectIDTablet, 1}, {EParameterIDName}}, 255, {'p', 'e', 'n', 0}},
-    {"a pressure curve", {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1, kAddressBySlot}, {EObjectIDControl, 0},
-                          {EParameterIDPressCurveWintab}}, 514, Bytes(514, 0x11)},
+    {"mouse data option", {{EObjectIDTAA}, {EParameterIDMouseDataOption}}, 1, {1}},
+    {"a control's function", PenControl(2, EParameterIDFunction), 4, {6, 0, 0, 0}},
+    {"a lower threshold", PenControl(1, EParameterIDLowerThreshold), 2, {5, 0}},
+    {"an upper threshold", PenControl(1, EParameterIDUpperThreshold), 2, {0, 1}},
+    {"a pressure curve", PenControl(1, EParameterIDPressCurveWintab), 514, Bytes(514, 0x11)},
 };
 
-TEST_F(ServiceTest, StoreAnswersZerosOfTheParameterSizeUntilSetThenTheStoredBytes)
+TEST_F(ServiceTest, SetChangesAWritableValueAndIsConfirmedWithIt)
 {
-    for (const StoreCase& entry : kStoreCases) {
+    for (const WritableCase& entry : kWritableCases) {
         SCOPED_TRACE(entry.name);
         const Reply before = Ask(Client(), ECommand::Get, entry.chain);
         EXPECT_EQ(before.status, 0);
-        EXPECT_EQ(before.data, Bytes(entry.size, 0));
+        ASSERT_EQ(before.data.size(), entry.size);
+        ASSERT_NE(before.data, entry.value) << "the case must change something";
 
         const Reply set = Ask(Client(), ECommand::Set, entry.chain, entry.value);
         EXPECT_EQ(set.status, 0);
@@ -67,28 +82,40 @@ TEST_F(ServiceTest, StoreAnswersZerosOfTheParameterSizeUntilSetThenTheStoredByte
         marked.back().mode = kAddressLastKey;
         EXPECT_EQ(Ask(Client(), ECommand::Get, marked).data, entry.value);
     }
-    // The value belongs to the whole chain: another tablet's stays untouched.
-    EXPECT_EQ(Ask(Client(), ECommand::Get, {{EObjectIDTablet, 2}, {EParameterIDTabletStatus}}).data, Bytes{0});
+    // The value belongs to its object: the tablet by position is the same one, another control
+    // of the pen keeps its own.
+    EXPECT_EQ(Ask(Client(), ECommand::Get, {{EObjectIDTablet, 0, kAddressByPosition}, {EParameterIDFirmwareOEMCode}}).data,
+              Bytes{0x2A});
+    EXPECT_EQ(Ask(Client(), ECommand::Get, PenControl(3, EParameterIDFunction)).data, (Bytes{2, 0, 0, 0}));
 }
 
-TEST_F(ServiceTest, RequestsTheStoreCannotAnswerGetANonZeroStatusAndNoData)
+TEST_F(ServiceTest, RequestsTheModelCannotAnswerGetANonZeroStatusAndNoDataAndChangeNothing)
 {
+    const std::vector<ChainKey> kTabletName = {{EObjectIDTablet, 1}, {EParameterIDName}};
     const struct {
         const char* name;
         ECommand command;
         std::vector<ChainKey> chain;
+        Bytes data;
     } cases[] = {
-        {"an unknown parameter", ECommand::Get, {{EObjectIDTablet, 1}, {999}}},
-        {"no chain at all", ECommand::Get, {}},
-        {"a command the store does not know", ECommand::Create, {{EObjectIDTablet, 1}, {EParameterIDTabletStatus}}},
+        {"an unknown parameter", ECommand::Get, {{EObjectIDTablet, 1}, {999}}, {}},
+        {"no chain at all", ECommand::Get, {}, {}},
+        {"a command the parameter does not take", ECommand::Create, {{EObjectIDTablet, 1}, {EParameterIDTabletStatus}}, {}},
+        {"a Set of a read-only value", ECommand::Set, kTabletName, {'p', 'e', 'n', 0}},
+        {"a Set of another size", ECommand::Set, {{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode}}, {1, 2}},
+        {"a Set without data", ECommand::Set, {{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode}}, {}},
+        {"a Flush of a value", ECommand::Flush, {{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode}}, {}},
     };
+    const Bytes name = Ask(Client(), ECommand::Get, kTabletName).data;
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        const Reply reply = Ask(Client(), entry.command, entry.chain);
+        const Reply reply = Ask(Client(), entry.command, entry.chain, entry.data);
         EXPECT_EQ(reply.outcome, Outcome::Answered);
         EXPECT_NE(reply.status, 0);
         EXPECT_TRUE(reply.data.empty());
     }
+    EXPECT_EQ(Ask(Client(), ECommand::Get, kTabletName).data, name);
+    EXPECT_EQ(Ask(Client(), ECommand::Get, {{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode}}).data, Bytes{0});
 }
 
 TEST_F(ServiceTest, LogRecordsEveryRequestWithItsClientCommandChainAndData)
@@ -107,7 +134,7 @@ TEST_F(ServiceTest, LogRecordsEveryRequestWithItsClientCommandChainAndData)
                                                            {kAddressByText, EObjectIDTransducer, 0, "pen"},
                                                            {kAddressByValue, EParameterIDName, 0, {}}}));
     EXPECT_EQ(records[0].request.data, (Bytes{'a', 0}));
-    EXPECT_EQ(records[0].status, 0);
+    EXPECT_EQ(records[0].status, service::kStatusUnknownParameter) << "no transducer is known by a text";
     EXPECT_FALSE(records[0].refused);
 
     Service().Log().Clear();
@@ -238,8 +265,7 @@ TEST_F(ServiceTest, AnAnswerThatDoesNotFitTheAreaGoesOutWithoutItsData)
 {
     Restart(ServiceOptions{.dataSize = 600});
     const Reply reply = Ask(Client(), ECommand::Get,
-                            {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1, kAddressBySlot}, {EObjectIDControl, 0},
-                             {EParameterIDPressCurveWintab}});
+                            PenControl(1, EParameterIDPressCurveWintab));
     EXPECT_EQ(reply.outcome, Outcome::Answered);
     EXPECT_EQ(reply.status, service::kStatusAnswerTooLarge);
     EXPECT_TRUE(reply.data.empty());

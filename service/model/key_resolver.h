@@ -1,0 +1,29 @@
+// Finds the object a key chain names: every key but the last (the parameter) selects one object
+// under the one before it, by the addressing mode its kind allows.
+#pragma once
+
+#include <cstdint>
+#include <variant>
+
+#include "service/model/object_tree.h"
+#include "service/request.h"
+
+namespace qor::service::model {
+
+enum class ObjectKind { Top, System, Application, Root, Manager, Tablet, TabletManager, Template, Transducer, Control };
+
+struct Target {
+    ObjectKind kind = ObjectKind::Top;
+    TabletObject* tablet = nullptr;
+    TransducerObject* transducer = nullptr;
+    ControlObject* control = nullptr;
+    std::uint16_t manager = 0;  // the handle, for ObjectKind::Manager
+};
+
+// The object, or the refusal status for a chain that names none.
+std::variant<Target, std::uint16_t> Resolve(ObjectTree& tree, const KeyChain& chain);
+
+// The tablet at `position`, or null.
+TabletObject* TabletAt(ObjectTree& tree, std::uint32_t position);
+
+}  // namespace qor::service::model

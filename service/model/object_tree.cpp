@@ -1,0 +1,164 @@
+#include "service/model/object_tree.h"
+
+#include <algorithm>
+
+#include "link/vocabulary.h"
+#include "service/model/value_bytes.h"
+
+namespace qor::service::model {
+namespace {
+
+constexpr std::size_t kTextSize = 255;
+constexpr std::size_t kPnPIdSize = 256;
+constexpr std::size_t kCurvePoints = 256;
+constexpr std::uint32_t kUnity = 0x10000;             // 1.0 in 16.16
+constexpr std::uint32_t kDefaultMessageBase = 0x7FF0;  // WT_DEFBASE
+constexpr std::int32_t kScreenWidth = 1920;            // the system extent the template maps to
+constexpr std::int32_t kScreenHeight = 1080;
+
+// A linear response over the tablet's pressure levels: as many points as the library reads for
+// the cursor's curve (levels, at most 256), rising from the lowest level to the highest.
+Bytes LinearCurve(const Axis& pressure)
+{
+    const bool present = pressure.units != kAxisMissing && pressure.max > pressure.min;
+    const std::int64_t levels = present ? std::int64_t{pressure.max} - pressure.min + 1 : kCurvePoints;
+    const auto count = static_cast<std::uint16_t>(std::min<std::int64_t>(levels, kCurvePoints));
+    const std::int64_t top = present ? std::clamp<std::int64_t>(pressure.max, 0, UINT16_MAX) : UINT16_MAX;
+    Bytes curve = Le(count);
+    for (std::size_t i = 0; i < kCurvePoints; ++i) {
+        const std::int64_t point = i < count && count > 1 ? top * static_cast<std::int64_t>(i) / (count - 1) : 0;
+        Append(curve, static_cast<std::uint16_t>(point));
+    }
+    return curve;
+}
+
+ControlObject BuildControl(const ControlConfig& config, const Axis& pressure)
+{
+    return {ValueMap{
+        {EParameterIDName, TextBytes(config.name, kTextSize)},
+        {EParameterIDFunction, Le(config.function)},
+        {EParameterIDLowerThreshold, Le(config.lowerThreshold)},
+        {EParameterIDUpperThreshold, Le(config.upperThreshold)},
+        {EParameterIDPressCurveWintab, LinearCurve(pressure)},
+    }};
+}
+
+TransducerObject BuildTransducer(const TransducerConfig& config, const Axis& pressure)
+{
+    TransducerObject transducer{ValueMap{
+        {EParameterIDName, TextBytes(config.name, kTextSize)},
+        {EParameterIDCursorType, Le(config.cursorType)},
+        {EParameterIDPhysicalID, Le(config.physicalId)},
+        {EParameterIDSupportedPacketData, Le(config.packetData)},
+        {EParameterIDButtonBits, Le(config.buttonBits)},
+        {EParameterIDButtons, Le(static_cast<std::uint8_t>(config.controls.size()))},
+        {EParameterIDNormalPressureButton, Le(config.normalPressureButton)},
+        {EParameterIDTangentPressureButton, Le(config.tangentPressureButton)},
+    }, {}};
+    for (const ControlConfig& control : config.controls)
+        transducer.controls.push_back(BuildControl(control, pressure));
+    return transducer;
+}
+
+std::int32_t Extent(const Axis& axis) { return axis.units == kAxisMissing ? 0 : axis.max - axis.min; }
+std::int32_t Origin(const Axis& axis) { return axis.units == kAxisMissing ? 0 : axis.min; }
+
+// The default context: the whole tablet, mapped onto the screen, every supported item.
+ValueMap BuildDefaults(const TabletConfig& config)
+{
+    const auto& [x, y, z] = config.dimensions;
+    const Bytes origin = Triple(Origin(x), Origin(y), Origin(z));
+    const Bytes extent = Triple(Extent(x), Extent(y), Extent(z));
+    Bytes platform = Le<std::uint32_t>(0x0001);  // CXO_SYSTEM
+    Append(platform, kDefaultMessageBase);
+    Append(platform, std::uint32_t{0});  // no owner window
+    Append(platform, std::uint32_t{0});
+    return {
+        {EParameterIDName, TextBytes("Default context", kContextNameSize)},
+        {EParameterIDPacketRate, Le(config.packetRate)},
+        {EParameterIDButtonMask1, Le(0xFFFFFFFFu)},
+        {EParameterIDButtonMask2, Le(0xFFFFFFFFu)},
+        {EParameterIDInputOrigin, origin},
+        {EParameterIDInputExtent, extent},
+        {EParameterIDOutputOrigin, origin},
+        {EParameterIDOutputExtent, extent},
+        {EParameterIDSensitivity, Triple(kUnity, kUnity, kUnity)},
+        {EParameterIDSystemSensitivity, Triple(kUnity, kUnity, kUnity)},
+        {EParameterIDSystemOrigin, Triple(0, 0, 0)},
+        {EParameterIDSystemExtent, Triple(kScreenWidth, kScreenHeight, 0)},
+        {EParameterIDPlatformData, platform},
+        {EParameterIDMoveMask, Le(config.packetData)},
+        {EParameterIDPacketData, Le(config.packetData)},
+        {EParameterIDPacketMode, Le(std::uint32_t{0})},
+        {EParameterIDMappingOptions, Le(std::uint16_t{0})},
+        {EParameterIDLocks, Le(std::uint16_t{0})},
+        {EParameterIDSystemMode, Le(std::uint8_t{0})},
+    };
+}
+
+// The service index of a transducer, as EParameterIDLastTransducerUsed gives it and
+// EParameterIDTAAIDForIndex takes it: tablet position × 6 + slot.
+std::uint16_t FirstPenIndex(const TabletConfig& config, std::size_t position)
+{
+    constexpr std::size_t kPreferred[] = {1, 4, 0, 2, 3, 5};  // a pen tip first
+    for (const std::size_t slot : kPreferred) {
+        if (config.slots[slot])
+            return static_cast<std::uint16_t>(position * kSlotsPerTablet + slot);
+    }
+    return 0xFFFF;
+}
+
+TabletObject BuildTablet(const TabletConfig& config, std::size_t position)
+{
+    const auto& [x, y, z] = config.dimensions;
+    TabletObject tablet{config.systemId, {}, {}, BuildDefaults(config), {}};
+    tablet.values = {
+        {EParameterIDName, TextBytes(config.name, kTextSize)},
+        {EParameterIDCapabilities, Le(config.capabilities)},
+        {EParameterIDPacketRate, Le(config.packetRate)},
+        {EParameterIDSupportedPacketData, Le(config.packetData)},
+        {EParameterIDSupportedPacketMode, Le(config.packetMode)},
+        {EParameterIDCursorData, Le(config.cursorData)},
+        {EParameterIDOrientation,
+         AxisBytes({config.orientation[0], config.orientation[1], config.orientation[2]})},
+        {EParameterIDNormalPressure, AxisBytes({config.normalPressure})},
+        {EParameterIDTangentPressure, AxisBytes({config.tangentPressure})},
+        {EParameterIDFirmwareOEMCode, Le(config.oemCode)},
+        {EParameterIDTabletStatus, Le(static_cast<std::uint8_t>(config.on ? 1 : 0))},
+        {EParameterIDLastTransducerUsed, Le(FirstPenIndex(config, position))},
+        {EParameterIDTabletSystemID, Le(config.systemId)},
+        {EParameterIDPnPID, TextBytes(config.pnpId, kPnPIdSize)},
+    };
+    tablet.manager = {
+        {EParameterIDDimensions, AxisBytes({x, y, z})},
+        {EParameterIDContextHandling, Le(std::uint16_t{0})},
+    };
+    for (std::size_t slot = 0; slot < kSlotsPerTablet; ++slot) {
+        if (config.slots[slot])
+            tablet.slots[slot] = BuildTransducer(*config.slots[slot], config.normalPressure);
+    }
+    return tablet;
+}
+
+}  // namespace
+
+ObjectTree BuildTree(const ModelConfig& config)
+{
+    ObjectTree tree;
+    tree.root = {
+        {EParameterIDName, TextBytes("Orvela Qor Wintab", kTextSize)},
+        {EParameterIDSpecVersion, Le(kSpecVersion)},
+        {EParameterIDImplVersion, Le(kImplVersion)},
+        // CXO_SYSTEM, PEN, MESSAGES, CSRMESSAGES, MGNINSIDE, MARGIN
+        {EParameterIDCapabilities, Le(std::uint16_t{0xC00F})},
+        {EParameterIDSetSendWintabToMouse, Le(std::uint8_t{0})},
+        {EParameterIDMouseDataOption, Le(std::uint8_t{0})},
+    };
+    for (std::size_t position = 0; position < config.tablets.size(); ++position)
+        tree.tablets.push_back(BuildTablet(config.tablets[position], position));
+    if (!tree.tablets.empty())
+        tree.lastTabletUsed = tree.tablets.front().systemId;
+    return tree;
+}
+
+}  // namespace qor::service::model

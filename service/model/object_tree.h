@@ -1,0 +1,56 @@
+// The objects of a simulated set-up, each with the values of its parameters as the bytes that
+// are answered for them: built from a configuration, changed by Set, Create and Destroy. Pen
+// input will write the last-used values and the queues of contexts; contexts will hang under
+// each tablet's manager.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <vector>
+
+#include "service/model/model_config.h"
+
+namespace qor::service::model {
+
+using Bytes = std::vector<std::uint8_t>;
+// Parameter id to its value, of exactly the size it is answered with.
+using ValueMap = std::map<std::int32_t, Bytes>;
+
+struct ControlObject {
+    ValueMap values;
+};
+
+struct TransducerObject {
+    ValueMap values;
+    std::vector<ControlObject> controls;  // control number n is controls[n - 1]
+};
+
+struct TabletObject {
+    std::uint16_t systemId = 0;
+    ValueMap values;
+    ValueMap manager;   // the tablet's context manager
+    ValueMap defaults;  // the template context
+    std::array<std::optional<TransducerObject>, kSlotsPerTablet> slots;
+};
+
+struct ObjectTree {
+    ValueMap root;  // the interface root
+    std::vector<TabletObject> tablets;
+    std::map<std::uint16_t, ValueMap> managers;  // by manager handle
+    std::uint16_t nextManager = 1;
+    std::map<std::uint32_t, std::uint32_t> applications;  // process id to application object
+    std::uint32_t nextApplication = 1;
+    std::uint16_t lastTabletUsed = 0;  // a system ID
+};
+
+ObjectTree BuildTree(const ModelConfig& config);
+
+// The interface-wide numbers a client may ask for.
+inline constexpr std::uint16_t kSpecVersion = 0x0104;
+inline constexpr std::uint16_t kImplVersion = 0x0105;
+inline constexpr std::uint16_t kMaxManagers = 16;
+inline constexpr std::uint16_t kMaxContexts = 128;
+
+}  // namespace qor::service::model

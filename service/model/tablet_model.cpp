@@ -1,0 +1,81 @@
+#include "service/model/tablet_model.h"
+
+#include <memory>
+#include <variant>
+
+#include "service/model/config_reader.h"
+#include "service/model/default_config.h"
+#include "service/model/parameter_rules.h"
+#include "service/service_status.h"
+
+namespace qor::service::model {
+namespace {
+
+ValueMap* StoredValues(ObjectTree& tree, const Target& target)
+{
+    switch (target.kind) {
+    case ObjectKind::Root:
+        return &tree.root;
+    case ObjectKind::Manager:
+        return &tree.managers.at(target.manager);
+    case ObjectKind::Tablet:
+        return &target.tablet->values;
+    case ObjectKind::TabletManager:
+        return &target.tablet->manager;
+    case ObjectKind::Template:
+        return &target.tablet->defaults;
+    case ObjectKind::Transducer:
+        return &target.transducer->values;
+    case ObjectKind::Control:
+        return &target.control->values;
+    default:
+        return nullptr;
+    }
+}
+
+Answer StoredAnswer(Bytes& value, const ParameterRule& rule, const Request& request)
+{
+    switch (request.command) {
+    case ECommand::Get:
+    case ECommand::Query:
+        return {kStatusSuccess, value, {}};
+    case ECommand::Set:
+        // A Set is confirmed with the value now held.
+        if (!rule.writable || request.data.size() != value.size())
+            return {kStatusUnsupportedCommand, {}, {}};
+        value = request.data;
+        return {kStatusSuccess, value, {}};
+    default:
+        return {kStatusUnsupportedCommand, {}, {}};
+    }
+}
+
+}  // namespace
+
+Answer TabletModel::Handle(const Request& request)
+{
+    if (request.chain.empty() || FindParameter(request.Parameter()) == nullptr)
+        return {kStatusUnknownParameter, {}, {}};
+    const std::scoped_lock guard(m_lock);
+    const auto resolved = Resolve(m_tree, request.chain);
+    if (const auto* status = std::get_if<std::uint16_t>(&resolved))
+        return {*status, {}, {}};
+    const Target& target = std::get<Target>(resolved);
+    const ParameterRule* rule = FindRule(target.kind, request.Parameter());
+    if (rule == nullptr)
+        return {kStatusUnknownParameter, {}, {}};
+    if (rule->compute != nullptr)
+        return rule->compute(m_tree, target, request);
+    ValueMap* values = StoredValues(m_tree, target);
+    const auto value = values != nullptr ? values->find(rule->parameter) : ValueMap::iterator{};
+    if (values == nullptr || value == values->end())
+        return {kStatusServiceError, {}, {}};
+    return StoredAnswer(value->second, *rule, request);
+}
+
+std::unique_ptr<ServiceModel> MakeDefaultModel()
+{
+    return std::make_unique<TabletModel>(std::get<ModelConfig>(ParseConfig(kDefaultConfig)));
+}
+
+}  // namespace qor::service::model

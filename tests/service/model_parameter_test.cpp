@@ -1,0 +1,166 @@
+// Every parameter of the vocabulary against every kind of object of the built-in set-up: it
+// answers a Get with exactly its size where it is addressed, and is refused everywhere else.
+#include <algorithm>
+#include <string>
+
+#include "link/event_packet.h"
+#include "service/service_status.h"
+#include "tests/service/service_fixture.h"
+
+namespace qor::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+enum class Where { System, Application, Root, Manager, Tablet, TabletByPosition, TabletMgr, Template, Transducer, Control };
+
+struct Address {
+    Where where;
+    const char* name;
+    std::vector<ChainKey> chain;  // the manager's handle is filled in by the test
+};
+
+const Address kAddresses[] = {
+    {Where::System, "system", {{EObjectIDSystem}}},
+    {Where::Application, "application", {{EObjectIDSystem}, {EObjectIDApplication}}},
+    {Where::Root, "interface root", {{EObjectIDTAA}}},
+    {Where::Manager, "manager", {{EObjectIDTAA}, {EObjectIDTAAIFManager}}},
+    {Where::Tablet, "tablet by system ID", {{EObjectIDTablet, 1}}},
+    {Where::TabletByPosition, "tablet by position", {{EObjectIDTablet, 0, kAddressByPosition}}},
+    {Where::TabletMgr, "context manager", {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}}},
+    {Where::Template, "template", {{EObjectIDTablet, 1}, {EObjectIDTemplate}}},
+    {Where::Transducer, "transducer", {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1, kAddressBySlot}}},
+    {Where::Control, "control", {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1, kAddressBySlot}, {EObjectIDControl, 1}}},
+};
+
+struct Answered {
+    std::int32_t parameter;
+    std::uint32_t keyValue = 0;
+};
+
+constexpr std::uint32_t kThisProcess = 0xFFFFFFFF;  // stands for the test's process id
+
+// What a Get answers on each kind of object; the parameters each kind is addressed with.
+const struct {
+    Where where;
+    std::vector<Answered> parameters;
+} kAnswered[] = {
+    {Where::System, {{EParameterIDCount, EObjectIDTablet}, {EParameterIDLastTabletUsed}, {EParameterIDDriverVersion}}},
+    {Where::Application, {{EParameterIDApplicationObject, kThisProcess}}},
+    {Where::Root,
+     {{EParameterIDName}, {EParameterIDSpecVersion}, {EParameterIDImplVersion}, {EParameterIDCapabilities},
+      {EParameterIDUser, EParameterIDMaxItems}, {EParameterIDTAAIDForIndex, 1}, {EParameterIDSetSendWintabToMouse},
+      {EParameterIDMouseDataOption}}},
+    {Where::Manager, {{EParameterIDPlatformData}}},
+    {Where::Tablet,
+     {{EParameterIDName}, {EParameterIDCapabilities}, {EParameterIDPacketRate}, {EParameterIDSupportedPacketData},
+      {EParameterIDSupportedPacketMode}, {EParameterIDCursorData}, {EParameterIDOrientation},
+      {EParameterIDNormalPressure}, {EParameterIDTangentPressure}, {EParameterIDFirmwareOEMCode},
+      {EParameterIDTabletStatus}, {EParameterIDLastTransducerUsed}, {EParameterIDTabletSystemID},
+      {EParameterIDPnPID}}},
+    {Where::TabletByPosition,
+     {{EParameterIDName}, {EParameterIDCapabilities}, {EParameterIDPacketRate}, {EParameterIDSupportedPacketData},
+      {EParameterIDSupportedPacketMode}, {EParameterIDCursorData}, {EParameterIDOrientation},
+      {EParameterIDNormalPressure}, {EParameterIDTangentPressure}, {EParameterIDFirmwareOEMCode},
+      {EParameterIDTabletStatus}, {EParameterIDLastTransducerUsed}, {EParameterIDTabletSystemID},
+      {EParameterIDPnPID}}},
+    {Where::TabletMgr,
+     {{EParameterIDCount, EObjectIDContext}, {EParameterIDMaxItems, EObjectIDContext}, {EParameterIDDimensions},
+      {EParameterIDContextHandling}}},
+    {Where::Template,
+     {{EParameterIDName}, {EParameterIDPacketRate}, {EParameterIDButtonMask1}, {EParameterIDButtonMask2},
+      {EParameterIDInputOrigin}, {EParameterIDInputExtent}, {EParameterIDOutputOrigin}, {EParameterIDOutputExtent},
+      {EParameterIDSensitivity}, {EParameterIDSystemSensitivity}, {EParameterIDSystemOrigin},
+      {EParameterIDSystemExtent}, {EParameterIDPlatformData}, {EParameterIDMoveMask}, {EParameterIDPacketData},
+      {EParameterIDPacketMode}, {EParameterIDMappingOptions}, {EParameterIDLocks}, {EParameterIDSystemMode}}},
+    {Where::Transducer,
+     {{EParameterIDName}, {EParameterIDCursorType}, {EParameterIDPhysicalID}, {EParameterIDSupportedPacketData},
+      {EParameterIDButtonBits}, {EParameterIDButtons}, {EParameterIDNormalPressureButton},
+      {EParameterIDTangentPressureButton}}},
+    {Where::Control,
+     {{EParameterIDName}, {EParameterIDFunction}, {EParameterIDLowerThreshold}, {EParameterIDUpperThreshold},
+      {EParameterIDPressCurveWintab}}},
+};
+
+const std::vector<Answered>& AnsweredAt(Where where)
+{
+    return std::ranges::find(kAnswered, where, [](const auto& entry) { return entry.where; })->parameters;
+}
+
+// The size the library expects: the vocabulary's, with the short name of a template.
+std::size_t ExpectedSize(Where where, std::int32_t parameter)
+{
+    return where == Where::Template && parameter == EParameterIDName ? kContextNameSize
+                                                                     : FindParameter(parameter)->size;
+}
+
+class ModelParameters : public ServiceTest {
+protected:
+    // The address with a live manager handle in it.
+    std::vector<ChainKey> Chain(const Address& address)
+    {
+        std::vector<ChainKey> chain = address.chain;
+        if (address.where == Where::Manager)
+            chain.back().value = OpenManager();
+        return chain;
+    }
+
+    std::uint16_t OpenManager()
+    {
+        if (m_manager == 0) {
+            const Reply made = Ask(Client(), ECommand::Create, {{EObjectIDTAA}, {EParameterIDTAAIFManager}}, Bytes(16, 0));
+            EXPECT_EQ(made.status, 0);
+            m_manager = made.data.size() == 16 ? static_cast<std::uint16_t>(made.data[4] | made.data[5] << 8) : 0;
+        }
+        return m_manager;
+    }
+
+private:
+    std::uint16_t m_manager = 0;
+};
+
+TEST_F(ModelParameters, EachParameterAnswersItsExactSizeWhereItIsAddressedAndIsRefusedElsewhere)
+{
+    for (const Address& address : kAddresses) {
+        const std::vector<Answered>& answered = AnsweredAt(address.where);
+        for (const ParameterInfo& parameter : kParameters) {
+            SCOPED_TRACE(std::string(address.name) + ", " + std::string(parameter.name));
+            const auto found = std::ranges::find(answered, static_cast<std::int32_t>(parameter.id), &Answered::parameter);
+            std::vector<ChainKey> chain = Chain(address);
+            const std::uint32_t keyValue = found != answered.end() ? found->keyValue : 0;
+            chain.push_back({parameter.id, keyValue == kThisProcess ? GetCurrentProcessId() : keyValue});
+
+            const Reply reply = Ask(Client(), ECommand::Get, chain);
+            ASSERT_EQ(reply.outcome, Outcome::Answered);
+            if (found != answered.end()) {
+                EXPECT_EQ(reply.status, 0);
+                EXPECT_EQ(reply.data.size(), ExpectedSize(address.where, parameter.id));
+            } else {
+                EXPECT_NE(reply.status, 0);
+                EXPECT_TRUE(reply.data.empty());
+            }
+        }
+    }
+}
+
+TEST_F(ModelParameters, KeyedParametersRefuseAKeyValueThatNamesNothing)
+{
+    const struct {
+        const char* name;
+        std::vector<ChainKey> chain;
+    } cases[] = {
+        {"tablet count of another kind", {{EObjectIDSystem}, {EParameterIDCount, EObjectIDContext}}},
+        {"context count of another kind", {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EParameterIDCount, EObjectIDTablet}}},
+        {"context limit of another kind", {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EParameterIDMaxItems, 2}}},
+        {"manager number of another parameter", {{EObjectIDTAA}, {EParameterIDUser, EParameterIDName}}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const Reply reply = Ask(Client(), ECommand::Get, entry.chain);
+        EXPECT_NE(reply.status, 0);
+        EXPECT_TRUE(reply.data.empty());
+    }
+}
+
+}  // namespace
+}  // namespace qor::test
