@@ -2,6 +2,8 @@
 // request log file, and its run under the service control manager.
 #include <windows.h>
 
+#include <fstream>
+
 #include "link/event_packet.h"
 #include "service/tablet_service.h"
 #include "settings/settings_archive.h"
@@ -80,6 +82,25 @@ TEST(TabletSim, RefusesBadOptionsAndASecondInstance)
     RunningSim first;
     ChildProcess second(Sim(L""), false);
     EXPECT_EQ(second.WaitForExit(), 1u);
+}
+
+TEST(TabletSim, ServesTheSetUpOfItsConfigFileAndRefusesABadOne)
+{
+    {
+        RunningSim sim(L"--config \"" + ProgramDirectory() + L"\\configs\\two-tablets.ini\"");
+        RawClient client;
+        ASSERT_TRUE(client.Connect());
+        EXPECT_EQ(Ask(client, ECommand::Get, {{EObjectIDTablet, 1, kAddressByPosition}, {EParameterIDTabletSystemID}}).data,
+                  (Bytes{7, 0}));
+    }
+    ScratchDirectory scratch;
+    const std::wstring bad = scratch.Path(L"bad.ini");
+    std::ofstream(Narrow(bad)) << "[tablet 1]\nx = 0 100\n";
+    for (const std::wstring& arguments : {L"--config \"" + bad + L"\"", std::wstring(L"--config no-such.ini"),
+                                          std::wstring(L"--config")}) {
+        ChildProcess refused(Sim(arguments), false);
+        EXPECT_EQ(refused.WaitForExit(), 2u) << Narrow(arguments);
+    }
 }
 
 TEST(TabletSim, CommandChannelNotifiesFaultsAndCloses)
