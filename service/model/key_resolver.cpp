@@ -61,6 +61,17 @@ bool SelectManager(ObjectTree& tree, Target& target, const Key& key)
     return true;
 }
 
+// By position in the overlap order (mode 0), or by handle (mode 1).
+bool SelectContext(ObjectTree&, Target& target, const Key& key)
+{
+    std::vector<ContextObject>& contexts = target.tablet->contexts;
+    if (key.mode == kAddressByValue)
+        target.context = key.value < contexts.size() ? &contexts[key.value] : nullptr;
+    else if (key.mode == kAddressByHandle)
+        target.context = ContextByHandle(*target.tablet, key.value);
+    return target.context != nullptr;
+}
+
 // The single object of its kind: value 0.
 bool SelectSingle(ObjectTree&, Target&, const Key& key) { return key.mode == kAddressByValue && key.value == 0; }
 
@@ -81,9 +92,22 @@ constexpr Step kSteps[] = {
     {ObjectKind::Tablet, EObjectIDTemplate, ObjectKind::Template, SelectSingle},
     {ObjectKind::Tablet, EObjectIDTransducer, ObjectKind::Transducer, SelectTransducer},
     {ObjectKind::Transducer, EObjectIDControl, ObjectKind::Control, SelectControl},
+    {ObjectKind::TabletManager, EObjectIDContext, ObjectKind::Context, SelectContext},
 };
 
 }  // namespace
+
+ContextObject* ContextByHandle(TabletObject& tablet, std::uint32_t handle)
+{
+    const std::uint32_t tabletField = (handle >> 11) & 0x1F;
+    if (handle > UINT16_MAX || (tabletField != 0 && tabletField != tablet.systemId + 1u))
+        return nullptr;
+    for (ContextObject& context : tablet.contexts) {
+        if ((handle & 0x7FF) == context.number + 1u)
+            return &context;
+    }
+    return nullptr;
+}
 
 TabletObject* TabletAt(ObjectTree& tree, std::uint32_t position)
 {

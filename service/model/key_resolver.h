@@ -10,18 +10,25 @@
 
 namespace qor::service::model {
 
-enum class ObjectKind { Top, System, Application, Root, Manager, Tablet, TabletManager, Template, Transducer, Control };
+enum class ObjectKind {
+    Top, System, Application, Root, Manager, Tablet, TabletManager, Template, Transducer, Control, Context
+};
 
 struct Target {
     ObjectKind kind = ObjectKind::Top;
     TabletObject* tablet = nullptr;
     TransducerObject* transducer = nullptr;
     ControlObject* control = nullptr;
+    ContextObject* context = nullptr;
     std::uint16_t manager = 0;  // the handle, for ObjectKind::Manager
 };
 
 // The object, or the refusal status for a chain that names none.
 std::variant<Target, std::uint16_t> Resolve(ObjectTree& tree, const KeyChain& chain);
+
+// The tablet's context that a handle names: its context field, and a tablet field of this tablet
+// or 0 (all tablets). Null for none.
+ContextObject* ContextByHandle(TabletObject& tablet, std::uint32_t handle);
 
 // The tablet at `position`, or null.
 TabletObject* TabletAt(ObjectTree& tree, std::uint32_t position);

@@ -111,7 +111,7 @@ std::uint16_t FirstPenIndex(const TabletConfig& config, std::size_t position)
 TabletObject BuildTablet(const TabletConfig& config, std::size_t position)
 {
     const auto& [x, y, z] = config.dimensions;
-    TabletObject tablet{config.systemId, {}, {}, BuildDefaults(config), {}};
+    TabletObject tablet{config.systemId, {}, {}, BuildDefaults(config), {}, {}};
     tablet.values = {
         {EParameterIDName, TextBytes(config.name, kTextSize)},
         {EParameterIDCapabilities, Le(config.capabilities)},
@@ -141,6 +141,16 @@ TabletObject BuildTablet(const TabletConfig& config, std::size_t position)
 }
 
 }  // namespace
+
+ValueMap NewContextValues(const TabletObject& tablet)
+{
+    ValueMap values = tablet.defaults;
+    values[EParameterIDName] = TextBytes("", kContextNameSize);
+    values[EParameterIDStatus] = Le(std::uint16_t{1});  // CXS_DISABLED until enabled
+    values[EParameterIDOrigin] = Le(std::uint16_t{0});
+    values[EParameterIDExtensionData] = Bytes(FindParameter(EParameterIDExtensionData)->size, 0);
+    return values;
+}
 
 ObjectTree BuildTree(const ModelConfig& config)
 {

@@ -27,13 +27,29 @@ struct TransducerObject {
     std::vector<ControlObject> controls;  // control number n is controls[n - 1]
 };
 
+// An open context's copy on one tablet. A context that spans all tablets has a copy with the same
+// number on each; the queue will hang here.
+struct ContextObject {
+    std::uint16_t number = 0;  // its handle's context field − 1
+    std::uint32_t owner = 0;   // the process id of its creation record
+    ValueMap values;           // the template's, then what the client set
+    std::map<std::uint32_t, Bytes> properties;  // extension properties by tag
+};
+
 struct TabletObject {
     std::uint16_t systemId = 0;
     ValueMap values;
     ValueMap manager;   // the tablet's context manager
     ValueMap defaults;  // the template context
     std::array<std::optional<TransducerObject>, kSlotsPerTablet> slots;
+    std::vector<ContextObject> contexts;  // in overlap order, the top one first
 };
+
+// The per-tablet handle of context `number`: tablet field system ID + 1, context field number + 1.
+constexpr std::uint16_t ContextHandle(std::uint16_t systemId, std::uint16_t number)
+{
+    return static_cast<std::uint16_t>(((systemId + 1) << 11) | ((number + 1) & 0x7FF));
+}
 
 struct ObjectTree {
     ValueMap root;  // the interface root
@@ -46,11 +62,14 @@ struct ObjectTree {
 };
 
 ObjectTree BuildTree(const ModelConfig& config);
+// A new context's values: the tablet's template and the context's own parameters.
+ValueMap NewContextValues(const TabletObject& tablet);
 
 // The interface-wide numbers a client may ask for.
 inline constexpr std::uint16_t kSpecVersion = 0x0104;
 inline constexpr std::uint16_t kImplVersion = 0x0105;
 inline constexpr std::uint16_t kMaxManagers = 16;
-inline constexpr std::uint16_t kMaxContexts = 128;
+inline constexpr std::uint16_t kMaxContexts = 128;  // on each tablet
+inline constexpr std::uint16_t kContextNumberLimit = 1023;  // the handle's context field holds number + 1
 
 }  // namespace qor::service::model

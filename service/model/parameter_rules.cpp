@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "service/model/context_life.h"
 #include "service/model/value_bytes.h"
 #include "service/service_status.h"
 
@@ -101,12 +102,6 @@ Answer ManagerLife(ObjectTree& tree, const Target&, const Request& request)
     return {kStatusSuccess, record, {}};
 }
 
-// Contexts of the tablet: none are open until contexts are simulated.
-Answer ContextCount(ObjectTree&, const Target&, const Request& request)
-{
-    return KeyValue(request) == EObjectIDContext ? Read(request, std::uint16_t{0}) : kNoSuchObject;
-}
-
 Answer ContextLimit(ObjectTree&, const Target&, const Request& request)
 {
     return KeyValue(request) == EObjectIDContext ? Read(request, kMaxContexts) : kNoSuchObject;
@@ -147,6 +142,8 @@ constexpr ParameterRule kRules[] = {
 
     {TabletManager, EParameterIDCount, false, ContextCount},
     {TabletManager, EParameterIDMaxItems, false, ContextLimit},
+    {TabletManager, EParameterIDActiveContext, false, ContextLife},
+    {TabletManager, EParameterIDStatusSubordinate, false, ContextOverlap},
     {TabletManager, EParameterIDDimensions, false, nullptr},
     {TabletManager, EParameterIDContextHandling, true, nullptr},
 
@@ -184,6 +181,32 @@ constexpr ParameterRule kRules[] = {
     {Control, EParameterIDLowerThreshold, true, nullptr},
     {Control, EParameterIDUpperThreshold, true, nullptr},
     {Control, EParameterIDPressCurveWintab, true, nullptr},
+
+    {Context, EParameterIDName, true, nullptr},
+    {Context, EParameterIDPacketRate, true, nullptr},
+    {Context, EParameterIDStatus, true, nullptr},
+    {Context, EParameterIDButtonMask1, true, nullptr},
+    {Context, EParameterIDButtonMask2, true, nullptr},
+    {Context, EParameterIDInputOrigin, true, nullptr},
+    {Context, EParameterIDInputExtent, true, nullptr},
+    {Context, EParameterIDOutputOrigin, true, nullptr},
+    {Context, EParameterIDOutputExtent, true, nullptr},
+    {Context, EParameterIDSensitivity, true, nullptr},
+    {Context, EParameterIDSystemSensitivity, true, nullptr},
+    {Context, EParameterIDSystemOrigin, true, nullptr},
+    {Context, EParameterIDSystemExtent, true, nullptr},
+    {Context, EParameterIDPlatformData, true, nullptr},
+    {Context, EParameterIDMoveMask, true, nullptr},
+    {Context, EParameterIDPacketData, true, nullptr},
+    {Context, EParameterIDPacketMode, true, nullptr},
+    {Context, EParameterIDMappingOptions, true, nullptr},
+    {Context, EParameterIDLocks, true, nullptr},
+    {Context, EParameterIDSystemMode, true, nullptr},
+    {Context, EParameterIDOrigin, true, nullptr},
+    {Context, EParameterIDExtensionData, true, nullptr},
+    {Context, EParameterIDSystemContext, false, SystemContextOf},
+    {Context, EParameterIDContextHandle, false, ContextHandleOf},
+    {Context, EParameterIDExtensionProperty, false, ExtensionProperty},
 };
 
 }  // namespace

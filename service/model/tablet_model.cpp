@@ -28,6 +28,8 @@ ValueMap* StoredValues(ObjectTree& tree, const Target& target)
         return &target.transducer->values;
     case ObjectKind::Control:
         return &target.control->values;
+    case ObjectKind::Context:
+        return &target.context->values;
     default:
         return nullptr;
     }

@@ -12,12 +12,14 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-enum class Where { System, Application, Root, Manager, Tablet, TabletByPosition, TabletMgr, Template, Transducer, Control };
+enum class Where {
+    System, Application, Root, Manager, Tablet, TabletByPosition, TabletMgr, Template, Transducer, Control, Context
+};
 
 struct Address {
     Where where;
     const char* name;
-    std::vector<ChainKey> chain;  // the manager's handle is filled in by the test
+    std::vector<ChainKey> chain;  // the manager's and the context's handles are filled in by the test
 };
 
 const Address kAddresses[] = {
@@ -31,6 +33,7 @@ const Address kAddresses[] = {
     {Where::Template, "template", {{EObjectIDTablet, 1}, {EObjectIDTemplate}}},
     {Where::Transducer, "transducer", {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1, kAddressBySlot}}},
     {Where::Control, "control", {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1, kAddressBySlot}, {EObjectIDControl, 1}}},
+    {Where::Context, "context", {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EObjectIDContext, 0, kAddressByHandle}}},
 };
 
 struct Answered {
@@ -80,6 +83,15 @@ const struct {
     {Where::Control,
      {{EParameterIDName}, {EParameterIDFunction}, {EParameterIDLowerThreshold}, {EParameterIDUpperThreshold},
       {EParameterIDPressCurveWintab}}},
+    // EParameterIDExtensionProperty takes the caller's record: a Get without one is refused.
+    {Where::Context,
+     {{EParameterIDName}, {EParameterIDPacketRate}, {EParameterIDStatus}, {EParameterIDButtonMask1},
+      {EParameterIDButtonMask2}, {EParameterIDInputOrigin}, {EParameterIDInputExtent}, {EParameterIDOutputOrigin},
+      {EParameterIDOutputExtent}, {EParameterIDSensitivity}, {EParameterIDSystemSensitivity},
+      {EParameterIDSystemOrigin}, {EParameterIDSystemExtent}, {EParameterIDPlatformData}, {EParameterIDMoveMask},
+      {EParameterIDPacketData}, {EParameterIDPacketMode}, {EParameterIDSystemContext}, {EParameterIDMappingOptions},
+      {EParameterIDLocks}, {EParameterIDSystemMode}, {EParameterIDOrigin}, {EParameterIDContextHandle},
+      {EParameterIDExtensionData}}},
 };
 
 const std::vector<Answered>& AnsweredAt(Where where)
@@ -87,11 +99,11 @@ const std::vector<Answered>& AnsweredAt(Where where)
     return std::ranges::find(kAnswered, where, [](const auto& entry) { return entry.where; })->parameters;
 }
 
-// The size the library expects: the vocabulary's, with the short name of a template.
+// The size the library expects: the vocabulary's, with the short name of a template or context.
 std::size_t ExpectedSize(Where where, std::int32_t parameter)
 {
-    return where == Where::Template && parameter == EParameterIDName ? kContextNameSize
-                                                                     : FindParameter(parameter)->size;
+    const bool shortName = (where == Where::Template || where == Where::Context) && parameter == EParameterIDName;
+    return shortName ? kContextNameSize : FindParameter(parameter)->size;
 }
 
 class ModelParameters : public ServiceTest {
@@ -102,7 +114,20 @@ protected:
         std::vector<ChainKey> chain = address.chain;
         if (address.where == Where::Manager)
             chain.back().value = OpenManager();
+        if (address.where == Where::Context)
+            chain.back().value = OpenContext();
         return chain;
+    }
+
+    std::uint16_t OpenContext()
+    {
+        if (m_context == 0) {
+            const Reply made = Ask(Client(), ECommand::Create,
+                                   {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EParameterIDActiveContext}}, Bytes(8, 0));
+            EXPECT_EQ(made.status, 0);
+            m_context = made.data.size() == 8 ? static_cast<std::uint16_t>(made.data[0] | made.data[1] << 8) : 0;
+        }
+        return m_context;
     }
 
     std::uint16_t OpenManager()
@@ -117,6 +142,7 @@ protected:
 
 private:
     std::uint16_t m_manager = 0;
+    std::uint16_t m_context = 0;
 };
 
 TEST_F(ModelParameters, EachParameterAnswersItsExactSizeWhereItIsAddressedAndIsRefusedElsewhere)
