@@ -72,6 +72,22 @@ bool SelectContext(ObjectTree&, Target& target, const Key& key)
     return target.context != nullptr;
 }
 
+// A handle as the application holds it: one tablet's, or with tablet field 0 the context of that
+// number on all tablets, whose copy on the first tablet that has it stands for them.
+bool SelectActiveContext(ObjectTree& tree, Target& target, const Key& key)
+{
+    if (key.mode != kAddressByHandle)
+        return false;
+    for (TabletObject& tablet : tree.tablets) {
+        if (ContextObject* context = ContextByHandle(tablet, key.value)) {
+            target.tablet = &tablet;
+            target.context = context;
+            return true;
+        }
+    }
+    return false;
+}
+
 // The single object of its kind: value 0.
 bool SelectSingle(ObjectTree&, Target&, const Key& key) { return key.mode == kAddressByValue && key.value == 0; }
 
@@ -88,6 +104,7 @@ constexpr Step kSteps[] = {
     {ObjectKind::Top, EObjectIDTablet, ObjectKind::Tablet, SelectTablet},
     {ObjectKind::System, EObjectIDApplication, ObjectKind::Application, SelectSingle},
     {ObjectKind::Root, EObjectIDTAAIFManager, ObjectKind::Manager, SelectManager},
+    {ObjectKind::Root, EObjectIDActiveContext, ObjectKind::ActiveContext, SelectActiveContext},
     {ObjectKind::Tablet, EObjectIDTabletMgr, ObjectKind::TabletManager, SelectSingle},
     {ObjectKind::Tablet, EObjectIDTemplate, ObjectKind::Template, SelectSingle},
     {ObjectKind::Tablet, EObjectIDTransducer, ObjectKind::Transducer, SelectTransducer},

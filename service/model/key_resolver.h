@@ -11,7 +11,8 @@
 namespace qor::service::model {
 
 enum class ObjectKind {
-    Top, System, Application, Root, Manager, Tablet, TabletManager, Template, Transducer, Control, Context
+    Top, System, Application, Root, Manager, Tablet, TabletManager, Template, Transducer, Control, Context,
+    ActiveContext,  // a context as the application holds its handle, for its queue
 };
 
 struct Target {

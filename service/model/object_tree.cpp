@@ -148,6 +148,7 @@ ValueMap NewContextValues(const TabletObject& tablet)
     values[EParameterIDName] = TextBytes("", kContextNameSize);
     values[EParameterIDStatus] = Le(std::uint16_t{1});  // CXS_DISABLED until enabled
     values[EParameterIDOrigin] = Le(std::uint16_t{0});
+    values[EParameterIDRange] = Le(kDefaultQueueSize);
     values[EParameterIDExtensionData] = Bytes(FindParameter(EParameterIDExtensionData)->size, 0);
     return values;
 }

@@ -70,6 +70,8 @@ inline constexpr std::uint16_t kSpecVersion = 0x0104;
 inline constexpr std::uint16_t kImplVersion = 0x0105;
 inline constexpr std::uint16_t kMaxManagers = 16;
 inline constexpr std::uint16_t kMaxContexts = 128;  // on each tablet
+inline constexpr std::uint16_t kDefaultQueueSize = 8;
+inline constexpr std::uint16_t kMaxQueueSize = 1024;
 inline constexpr std::uint16_t kContextNumberLimit = 1023;  // the handle's context field holds number + 1
 
 }  // namespace qor::service::model

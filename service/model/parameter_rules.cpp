@@ -207,6 +207,9 @@ constexpr ParameterRule kRules[] = {
     {Context, EParameterIDSystemContext, false, SystemContextOf},
     {Context, EParameterIDContextHandle, false, ContextHandleOf},
     {Context, EParameterIDExtensionProperty, false, ExtensionProperty},
+
+    {ActiveContext, EParameterIDRange, false, QueueSize},
+    {ActiveContext, EParameterIDMinMax, false, QueueBounds},
 };
 
 }  // namespace

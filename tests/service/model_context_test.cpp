@@ -184,5 +184,29 @@ TEST_F(Contexts, ExtensionPropertiesAreKeptByTag)
     EXPECT_EQ(Ask(Client(), ECommand::Query, OnContext(handle, EParameterIDExtensionData)).data, mask);
 }
 
+std::vector<ChainKey> OnActive(std::uint32_t handle, std::int32_t parameter)
+{
+    return {{EObjectIDTAA}, {EObjectIDActiveContext, handle, kAddressByHandle}, {parameter}};
+}
+
+TEST_F(Contexts, AnActiveContextIsFoundByTheHandleTheApplicationHolds)
+{
+    const std::uint16_t handle = Open(0xFFFFFFFF);
+    EXPECT_EQ(Get(OnActive(handle, EParameterIDRange)).data, Le16(8));
+    EXPECT_EQ(Ask(Client(), ECommand::Set, OnActive(handle & 0x7FF, EParameterIDRange), Le16(64)).data, Le16(64))
+        << "the all-tablets handle";
+    EXPECT_EQ(Get(OnActive(handle, EParameterIDRange)).data, Le16(64));
+    for (const std::uint16_t size : {0, 1025}) {
+        SCOPED_TRACE(size);
+        EXPECT_NE(Ask(Client(), ECommand::Set, OnActive(handle, EParameterIDRange), Le16(size)).status, 0);
+    }
+    const Reply bounds = Get(OnActive(handle, EParameterIDMinMax));
+    EXPECT_EQ(bounds.status, kStatusQueueEmpty);
+    EXPECT_TRUE(bounds.data.empty());
+    EXPECT_EQ(Get(OnActive(0x1005, EParameterIDRange)).status, service::kStatusUnknownParameter);
+    EXPECT_EQ(Get({{EObjectIDTAA}, {EObjectIDActiveContext, handle}, {EParameterIDRange}}).status,
+              service::kStatusUnknownParameter) << "by value is not by handle";
+}
+
 }  // namespace
 }  // namespace qor::test

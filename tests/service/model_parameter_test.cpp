@@ -13,7 +13,8 @@ namespace {
 using Bytes = std::vector<std::uint8_t>;
 
 enum class Where {
-    System, Application, Root, Manager, Tablet, TabletByPosition, TabletMgr, Template, Transducer, Control, Context
+    System, Application, Root, Manager, Tablet, TabletByPosition, TabletMgr, Template, Transducer, Control, Context,
+    ActiveContext
 };
 
 struct Address {
@@ -34,6 +35,7 @@ const Address kAddresses[] = {
     {Where::Transducer, "transducer", {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1, kAddressBySlot}}},
     {Where::Control, "control", {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1, kAddressBySlot}, {EObjectIDControl, 1}}},
     {Where::Context, "context", {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EObjectIDContext, 0, kAddressByHandle}}},
+    {Where::ActiveContext, "active context", {{EObjectIDTAA}, {EObjectIDActiveContext, 0, kAddressByHandle}}},
 };
 
 struct Answered {
@@ -92,6 +94,8 @@ const struct {
       {EParameterIDPacketData}, {EParameterIDPacketMode}, {EParameterIDSystemContext}, {EParameterIDMappingOptions},
       {EParameterIDLocks}, {EParameterIDSystemMode}, {EParameterIDOrigin}, {EParameterIDContextHandle},
       {EParameterIDExtensionData}}},
+    // EParameterIDMinMax is refused while the queue is empty; EParameterIDQueue takes a request record.
+    {Where::ActiveContext, {{EParameterIDRange}}},
 };
 
 const std::vector<Answered>& AnsweredAt(Where where)
@@ -114,7 +118,7 @@ protected:
         std::vector<ChainKey> chain = address.chain;
         if (address.where == Where::Manager)
             chain.back().value = OpenManager();
-        if (address.where == Where::Context)
+        if (address.where == Where::Context || address.where == Where::ActiveContext)
             chain.back().value = OpenContext();
         return chain;
     }
