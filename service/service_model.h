@@ -13,6 +13,9 @@ public:
     // Called on the exchange thread of the request's channel; channels run side by side, so an
     // implementation guards its own state.
     virtual Answer Handle(const Request& request) = 0;
+    // The client's process has ended: what it made goes with it. Its channel may end earlier
+    // and be made again (the library rebuilds a channel after a timeout); that keeps everything.
+    virtual void ClientGone(std::uint32_t) {}
 };
 
 }  // namespace qor::service

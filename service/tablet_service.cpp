@@ -137,6 +137,11 @@ void TabletService::ReapEnded()
             }
         }
     }
+    for (const std::unique_ptr<ExchangeLoop>& loop : ended) {
+        const Channel& channel = loop->GetChannel();
+        if (WaitForSingleObject(channel.ClientProcess(), 0) == WAIT_OBJECT_0)
+            m_model->ClientGone(channel.ClientPid());
+    }
 }
 
 std::vector<std::uint32_t> TabletService::Clients()

@@ -13,7 +13,6 @@ constexpr Answer kNotThisCommand{kStatusUnsupportedCommand, {}, {}};
 constexpr Answer kServiceFull{kStatusServiceError, {}, {}};
 
 constexpr std::size_t kCreationRecordSize = 8;  // application object, process id
-constexpr std::size_t kCreationPidOffset = 4;
 constexpr std::uint32_t kOneTablet = 0;
 constexpr std::uint32_t kAllTablets = 0xFFFFFFFF;
 constexpr std::uint16_t kOnTop = 0x0004;         // CXS_ONTOP
@@ -48,8 +47,7 @@ Answer Create(TabletObject& tablet, const Request& request)
     std::uint16_t number = 0;
     while (NumberTaken(tablet, number))
         ++number;
-    tablet.contexts.insert(tablet.contexts.begin(), ContextObject{number, Word(request.data, kCreationPidOffset),
-                                                                  NewContextValues(tablet), {}});
+    tablet.contexts.insert(tablet.contexts.begin(), ContextObject{number, request.client, NewContextValues(tablet), {}});
     Bytes answer = request.data;
     const Bytes handle = Le(ContextHandle(tablet.systemId, number));
     std::ranges::copy(handle, answer.begin());

@@ -31,7 +31,7 @@ struct TransducerObject {
 // number on each; the queue will hang here.
 struct ContextObject {
     std::uint16_t number = 0;  // its handle's context field − 1
-    std::uint32_t owner = 0;   // the process id of its creation record
+    std::uint32_t owner = 0;   // the process id of the client that made it
     ValueMap values;           // the template's, then what the client set
     std::map<std::uint32_t, Bytes> properties;  // extension properties by tag
 };
@@ -51,10 +51,15 @@ constexpr std::uint16_t ContextHandle(std::uint16_t systemId, std::uint16_t numb
     return static_cast<std::uint16_t>(((systemId + 1) << 11) | ((number + 1) & 0x7FF));
 }
 
+struct ManagerObject {
+    std::uint32_t owner = 0;  // the process id of the client that made it
+    ValueMap values;
+};
+
 struct ObjectTree {
     ValueMap root;  // the interface root
     std::vector<TabletObject> tablets;
-    std::map<std::uint16_t, ValueMap> managers;  // by manager handle
+    std::map<std::uint16_t, ManagerObject> managers;  // by manager handle
     std::uint16_t nextManager = 1;
     std::map<std::uint32_t, std::uint32_t> applications;  // process id to application object
     std::uint32_t nextApplication = 1;

@@ -98,7 +98,7 @@ Answer ManagerLife(ObjectTree& tree, const Target&, const Request& request)
     Bytes record = request.data;
     const Bytes handleBytes = Le(static_cast<std::uint32_t>(handle));
     std::copy(handleBytes.begin(), handleBytes.end(), record.begin() + kManagerHandleOffset);
-    tree.managers[handle] = {{EParameterIDPlatformData, record}};
+    tree.managers[handle] = {request.client, {{EParameterIDPlatformData, record}}};
     return {kStatusSuccess, record, {}};
 }
 

@@ -17,7 +17,7 @@ ValueMap* StoredValues(ObjectTree& tree, const Target& target)
     case ObjectKind::Root:
         return &tree.root;
     case ObjectKind::Manager:
-        return &tree.managers.at(target.manager);
+        return &tree.managers.at(target.manager).values;
     case ObjectKind::Tablet:
         return &target.tablet->values;
     case ObjectKind::TabletManager:
@@ -73,6 +73,15 @@ Answer TabletModel::Handle(const Request& request)
     if (values == nullptr || value == values->end())
         return {kStatusServiceError, {}, {}};
     return StoredAnswer(value->second, *rule, request);
+}
+
+void TabletModel::ClientGone(std::uint32_t clientPid)
+{
+    const std::scoped_lock guard(m_lock);
+    for (TabletObject& tablet : m_tree.tablets)
+        std::erase_if(tablet.contexts, [&](const ContextObject& context) { return context.owner == clientPid; });
+    std::erase_if(m_tree.managers, [&](const auto& manager) { return manager.second.owner == clientPid; });
+    m_tree.applications.erase(clientPid);
 }
 
 std::unique_ptr<ServiceModel> MakeDefaultModel()

@@ -15,6 +15,7 @@ class TabletModel : public ServiceModel {
 public:
     explicit TabletModel(const ModelConfig& config) : m_tree(BuildTree(config)) {}
     Answer Handle(const Request& request) override;
+    void ClientGone(std::uint32_t clientPid) override;
 
 private:
     std::mutex m_lock;  // channels run side by side

@@ -3,6 +3,7 @@
 #include "link/event_packet.h"
 #include "service/service_status.h"
 #include "tests/service/service_fixture.h"
+#include "tests/support/child_process.h"
 
 namespace qor::test {
 namespace {
@@ -206,6 +207,33 @@ TEST_F(Contexts, AnActiveContextIsFoundByTheHandleTheApplicationHolds)
     EXPECT_EQ(Get(OnActive(0x1005, EParameterIDRange)).status, service::kStatusUnknownParameter);
     EXPECT_EQ(Get({{EObjectIDTAA}, {EObjectIDActiveContext, handle}, {EParameterIDRange}}).status,
               service::kStatusUnknownParameter) << "by value is not by handle";
+}
+
+TEST_F(Contexts, WhatAClientProcessMadeGoesWhenTheProcessEnds)
+{
+    const std::uint16_t mine = Open();
+    const std::vector<ChainKey> managers = {{EObjectIDTAA}, {EParameterIDUser, EParameterIDCount}};
+    ChildProcess child(ProbeClient(), false);
+    ASSERT_EQ(child.ReadLine(), "block-pid " + std::to_string(child.Id()));
+    ASSERT_EQ(child.ReadLine(), "version 7.5.1");
+    ASSERT_EQ(child.Command("open"), "made 0 0");
+    EXPECT_EQ(Count(), 2);
+    EXPECT_EQ(Get(managers).data, Le16(1));
+
+    // A channel that ends while its process lives keeps everything: the library makes a new one.
+    ASSERT_TRUE(Service().CloseChannel(child.Id()));
+    EXPECT_EQ(Count(), 2);
+    ChildProcess second(ProbeClient(), false);
+    ASSERT_EQ(second.ReadLine(), "block-pid " + std::to_string(second.Id()));
+    ASSERT_EQ(second.ReadLine(), "version 7.5.1");
+    ASSERT_EQ(second.Command("open"), "made 0 0");
+    EXPECT_EQ(Count(), 3);
+    EXPECT_EQ(Get(managers).data, Le16(2));
+    second.Send("vanish");
+    EXPECT_EQ(second.WaitForExit(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return Count() == 2; }));
+    EXPECT_EQ(Get(managers).data, Le16(1));
+    EXPECT_EQ(Get(OnContext(mine, EParameterIDContextHandle)).data, Le16(mine));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // A client in a process of its own for the service tests: connects, reports the block's process
 // id and the service's version, answers "version" lines the same way, and closes its channel at
-// the end of its input; "vanish" ends the process on the spot, channel open.
+// the end of its input; "vanish" ends the process on the spot, channel open; "open" makes a
+// context on tablet 1 and a manager, and answers "made" with the two statuses.
 #include <windows.h>
 
 #include <cstdio>
@@ -29,6 +30,20 @@ std::string Version(qor::test::RawClient& client)
     return std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.revision);
 }
 
+std::uint16_t Create(qor::test::RawClient& client, std::int32_t object, std::int32_t parameter, std::uint32_t size)
+{
+    CEventPacket packet;
+    if (object != 0)
+        packet.AddKey(EObjectIDTablet, 1, 0).AddKey(object, 0, 0);
+    else
+        packet.AddKey(EObjectIDTAA, 0, 0);
+    packet.AddKey(parameter, 0, 0);
+    packet.Command = ECommand::Create;
+    const std::string record(size, '\0');
+    packet.SetData(size, record.data());
+    return client.Exchange(packet) == qor::test::Outcome::Answered ? packet.Status : 0xFFFF;
+}
+
 }  // namespace
 
 int main()
@@ -44,6 +59,9 @@ int main()
     while (std::getline(std::cin, line)) {
         if (line.rfind("version", 0) == 0)
             Say("version " + Version(client));
+        else if (line.rfind("open", 0) == 0)
+            Say("made " + std::to_string(Create(client, EObjectIDTabletMgr, EParameterIDActiveContext, 8)) + " " +
+                std::to_string(Create(client, 0, EParameterIDTAAIFManager, 16)));
         else if (line.rfind("vanish", 0) == 0)
             TerminateProcess(GetCurrentProcess(), 0);
     }
