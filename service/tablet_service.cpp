@@ -58,15 +58,21 @@ void TabletService::Stop()
 void TabletService::ConnectLoop()
 {
     const HandshakeSettings settings{m_options.dataSize, !m_options.ownHandles, m_options.takeOverMs};
-    const HANDLE waits[] = {m_stop.Get(), m_objects->RequestEvent(), m_loopEnded.Get()};
     for (;;) {
-        const DWORD woken = WaitForMultipleObjects(3, waits, FALSE, INFINITE);
-        if (woken == WAIT_OBJECT_0 + 1)
+        std::vector<HANDLE> waits = {m_stop.Get(), m_objects->RequestEvent(), m_loopEnded.Get()};
+        const std::vector<HANDLE> watched = m_watch.Handles(MAXIMUM_WAIT_OBJECTS - waits.size());
+        waits.insert(waits.end(), watched.begin(), watched.end());
+        const DWORD woken = WaitForMultipleObjects(static_cast<DWORD>(waits.size()), waits.data(), FALSE, INFINITE);
+        if (woken == WAIT_OBJECT_0 + 1) {
             ServeConnect(settings);
-        else if (woken == WAIT_OBJECT_0 + 2)
+        } else if (woken == WAIT_OBJECT_0 + 2) {
             ReapEnded();
-        else
+        } else if (woken > WAIT_OBJECT_0 + 2 && woken < WAIT_OBJECT_0 + waits.size()) {
+            for (const std::uint32_t pid : m_watch.TakeEnded())
+                m_model->ClientGone(pid);
+        } else {
             return;
+        }
     }
 }
 
@@ -96,6 +102,7 @@ const ExchangeLoop* TabletService::Accept(std::unique_ptr<Channel> channel)
         }
     }
     replaced.reset();
+    m_watch.Forget(pid);
     auto loop = std::make_unique<ExchangeLoop>(std::move(channel),
                                                ExchangeContext{m_dispatch, m_faults, m_log, m_loopEnded.Get()});
     const ExchangeLoop* started = loop.get();
@@ -141,6 +148,8 @@ void TabletService::ReapEnded()
         const Channel& channel = loop->GetChannel();
         if (WaitForSingleObject(channel.ClientProcess(), 0) == WAIT_OBJECT_0)
             m_model->ClientGone(channel.ClientPid());
+        else
+            m_watch.Watch(channel.ClientPid());
     }
 }
 
@@ -168,6 +177,9 @@ bool TabletService::CloseChannel(std::uint32_t clientPid)
     }
     loop->Stop();
     SetEvent(loop->GetChannel().Closed());
+    // The connect thread takes the process into its waits.
+    m_watch.Watch(clientPid);
+    SetEvent(m_loopEnded.Get());
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "link/answer_records.h"
+#include "service/client_watch.h"
 #include "service/exchange_loop.h"
 #include "service/faults.h"
 #include "service/handshake.h"
@@ -93,6 +94,7 @@ private:
 
     std::mutex m_lock;  // guards m_loops
     std::map<std::uint32_t, std::unique_ptr<ExchangeLoop>> m_loops;
+    ClientWatch m_watch;  // clients that lost their channel but live on
 };
 
 }  // namespace qor::service

@@ -234,6 +234,13 @@ TEST_F(Contexts, WhatAClientProcessMadeGoesWhenTheProcessEnds)
     EXPECT_TRUE(WaitUntil([&] { return Count() == 2; }));
     EXPECT_EQ(Get(managers).data, Le16(1));
     EXPECT_EQ(Get(OnContext(mine, EParameterIDContextHandle)).data, Le16(mine));
+
+    // The first one, without a channel now, ends too.
+    child.Send("vanish");
+    EXPECT_EQ(child.WaitForExit(), 0u);
+    EXPECT_TRUE(WaitUntil([&] { return Count() == 1; }));
+    EXPECT_EQ(Get(managers).data, Le16(0));
+    EXPECT_EQ(Get(OnContext(mine, EParameterIDContextHandle)).data, Le16(mine));
 }
 
 }  // namespace

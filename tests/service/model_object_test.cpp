@@ -60,7 +60,7 @@ const ValueCase kDefaultValues[] = {
     {"system ID by position", {{EObjectIDTablet, 0, kAddressByPosition}, {EParameterIDTabletSystemID}}, Le16(1)},
     {"last tablet used", {{EObjectIDSystem}, {EParameterIDLastTabletUsed}}, Le16(1)},
     {"interface name", {{EObjectIDTAA}, {EParameterIDName}}, Text("Orvela Qor Wintab")},
-    {"specification version", {{EObjectIDTAA}, {EParameterIDSpecVersion}}, Le16(0x0104)},
+    {"Wintab version 1.4", {{EObjectIDTAA}, {EParameterIDSpecVersion}}, Le16(0x0104)},
     {"most managers", {{EObjectIDTAA}, {EParameterIDUser, EParameterIDMaxItems}}, Le16(16)},
     {"open managers", {{EObjectIDTAA}, {EParameterIDUser, EParameterIDCount}}, Le16(0)},
     {"last transducer used: the pen tip", On(kTablet, {EParameterIDLastTransducerUsed}), Le16(1)},
