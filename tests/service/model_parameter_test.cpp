@@ -173,6 +173,60 @@ TEST_F(ModelParameters, EachParameterAnswersItsExactSizeWhereItIsAddressedAndIsR
     }
 }
 
+// The values a client may change: Set of the value held is confirmed on these, refused elsewhere.
+const struct {
+    Where where;
+    std::vector<std::int32_t> parameters;
+} kWritable[] = {
+    {Where::Root, {EParameterIDSetSendWintabToMouse, EParameterIDMouseDataOption}},
+    {Where::Tablet, {EParameterIDFirmwareOEMCode, EParameterIDTabletStatus}},
+    {Where::TabletByPosition, {EParameterIDFirmwareOEMCode, EParameterIDTabletStatus}},
+    {Where::TabletMgr, {EParameterIDContextHandling}},
+    {Where::Control,
+     {EParameterIDFunction, EParameterIDLowerThreshold, EParameterIDUpperThreshold, EParameterIDPressCurveWintab}},
+    {Where::Context,
+     {EParameterIDName, EParameterIDPacketRate, EParameterIDStatus, EParameterIDButtonMask1, EParameterIDButtonMask2,
+      EParameterIDInputOrigin, EParameterIDInputExtent, EParameterIDOutputOrigin, EParameterIDOutputExtent,
+      EParameterIDSensitivity, EParameterIDSystemSensitivity, EParameterIDSystemOrigin, EParameterIDSystemExtent,
+      EParameterIDPlatformData, EParameterIDMoveMask, EParameterIDPacketData, EParameterIDPacketMode,
+      EParameterIDMappingOptions, EParameterIDLocks, EParameterIDSystemMode, EParameterIDOrigin,
+      EParameterIDExtensionData}},
+    {Where::ActiveContext, {EParameterIDRange}},
+};
+
+bool IsWritable(Where where, std::int32_t parameter)
+{
+    for (const auto& entry : kWritable) {
+        if (entry.where == where && std::ranges::find(entry.parameters, parameter) != entry.parameters.end())
+            return true;
+    }
+    return false;
+}
+
+TEST_F(ModelParameters, ASetOfTheValueHeldIsConfirmedWhereItIsWritableAndRefusedElsewhere)
+{
+    for (const Address& address : kAddresses) {
+        for (const Answered& answered : AnsweredAt(address.where)) {
+            SCOPED_TRACE(std::string(address.name) + ", " + std::string(FindParameter(answered.parameter)->name));
+            std::vector<ChainKey> chain = Chain(address);
+            chain.push_back({answered.parameter, answered.keyValue == kThisProcess ? GetCurrentProcessId() : answered.keyValue});
+            const Bytes held = Ask(Client(), ECommand::Get, chain).data;
+            const Reply set = Ask(Client(), ECommand::Set, chain, held);
+            if (IsWritable(address.where, answered.parameter)) {
+                EXPECT_EQ(set.status, 0);
+                EXPECT_EQ(set.data, held);
+                Bytes longer = held;
+                longer.push_back(0);
+                EXPECT_NE(Ask(Client(), ECommand::Set, chain, longer).status, 0) << "another size";
+            } else {
+                EXPECT_NE(set.status, 0);
+                EXPECT_TRUE(set.data.empty());
+            }
+            EXPECT_EQ(Ask(Client(), ECommand::Get, chain).data, held);
+        }
+    }
+}
+
 TEST_F(ModelParameters, KeyedParametersRefuseAKeyValueThatNamesNothing)
 {
     const struct {
