@@ -2,15 +2,10 @@
 
 #include <algorithm>
 
-#include "service/model/value_bytes.h"
-#include "service/service_status.h"
+#include "service/model/rule_answers.h"
 
 namespace qor::service::model {
 namespace {
-
-constexpr Answer kNoSuchObject{kStatusUnknownParameter, {}, {}};
-constexpr Answer kNotThisCommand{kStatusUnsupportedCommand, {}, {}};
-constexpr Answer kServiceFull{kStatusServiceError, {}, {}};
 
 constexpr std::size_t kCreationRecordSize = 8;  // application object, process id
 constexpr std::uint32_t kOneTablet = 0;
@@ -19,9 +14,6 @@ constexpr std::uint16_t kOnTop = 0x0004;         // CXS_ONTOP
 constexpr std::uint16_t kSystemOption = 0x0001;  // CXO_SYSTEM in the mapping options
 constexpr std::size_t kPropertyHeader = 15;      // a property record's bytes before its data
 constexpr std::size_t kPropertyLengthOffset = 8;
-
-std::uint32_t KeyValue(const Request& request) { return request.chain.back().value; }
-bool IsRead(ECommand command) { return command == ECommand::Get || command == ECommand::Query; }
 
 std::uint32_t Word(const Bytes& bytes, std::size_t offset)
 {

@@ -2,8 +2,6 @@
 // and Set where writable), or by a computation of its own (counts, look-ups, creations).
 #pragma once
 
-#include <span>
-
 #include "service/model/key_resolver.h"
 #include "service/request.h"
 
@@ -17,8 +15,6 @@ struct ParameterRule {
     bool writable;      // Set replaces a stored value of the same size
     Compute compute;    // null: the value is stored
 };
-
-std::span<const ParameterRule> ParameterRules();
 
 // The rule for the parameter on that kind of object, or null when it is not addressed there.
 const ParameterRule* FindRule(ObjectKind kind, std::int32_t parameter);
