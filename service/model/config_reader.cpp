@@ -13,6 +13,7 @@ namespace {
 
 // Names are answered in 255-byte buffers with their terminator.
 constexpr std::size_t kNameLimit = 254;
+constexpr std::int64_t kLastSystemId = 30;
 
 std::string_view Trim(std::string_view text)
 {
@@ -248,8 +249,9 @@ private:
 
     Error Tablet(const std::optional<std::vector<std::int64_t>>& path)
     {
-        if (!path)
-            return std::string("[tablet ID] needs a system ID from 0 to 65535");
+        // A context handle holds the system ID + 1 in five bits.
+        if (!path || (*path)[0] > kLastSystemId)
+            return "[tablet ID] needs a system ID from 0 to " + std::to_string(kLastSystemId);
         if (FindTablet((*path)[0]) != nullptr)
             return "tablet " + std::to_string((*path)[0]) + " is described twice";
         m_tablet = &m_config.tablets.emplace_back();
