@@ -14,6 +14,13 @@ TabletService::TabletService(ServiceOptions options, std::unique_ptr<ServiceMode
 
 TabletService::~TabletService() { Stop(); }
 
+Answer TabletService::GetValue(const KeyChain& chain) { return m_model->Handle({0, ECommand::Get, chain, {}, 0}); }
+
+Answer TabletService::SetValue(const KeyChain& chain, std::vector<std::uint8_t> data)
+{
+    return m_model->Handle({0, ECommand::Set, chain, std::move(data), 0});
+}
+
 StartResult TabletService::Start()
 {
     if (m_objects)

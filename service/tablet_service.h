@@ -62,6 +62,11 @@ public:
     bool NotifyInProcess(std::uint32_t clientPid, const WindowMessage& message);  // 8-byte reference
     bool NotifyRaw(std::uint32_t clientPid, std::vector<std::uint8_t> data);      // exactly these bytes
 
+    // Reads or changes a model value as a Get or Set of the chain from no client (process id 0)
+    // would: the model's own answer, with no fault applied and nothing logged.
+    Answer GetValue(const KeyChain& chain);
+    Answer SetValue(const KeyChain& chain, std::vector<std::uint8_t> data);
+
     FaultSwitches& Faults() { return m_faults; }
     RequestLog& Log() { return m_log; }
     ServiceModel& Model() { return *m_model; }

@@ -1,11 +1,13 @@
 #include "service/sim/sim_commands.h"
 
+#include <cstdio>
 #include <optional>
 #include <span>
 #include <type_traits>
 #include <vector>
 
 #include "service/sim/arguments.h"
+#include "service/sim/chain_text.h"
 
 namespace qor::sim {
 namespace {
@@ -45,6 +47,24 @@ std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text)
     return bytes;
 }
 
+std::string HexText(const std::vector<std::uint8_t>& bytes)
+{
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (const std::uint8_t byte : bytes) {
+        text += kDigits[byte >> 4];
+        text += kDigits[byte & 0xF];
+    }
+    return text;
+}
+
+std::string StatusError(std::uint16_t status)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "error status 0x%04x", status);
+    return text;
+}
+
 std::string Reply(bool done, std::string_view failure) { return done ? "ok" : "error " + std::string(failure); }
 
 std::string Notify(TabletService& service, Words args)
@@ -68,6 +88,27 @@ std::string NotifyRaw(TabletService& service, Words args)
     if (!pid || !data)
         return "error usage: notify-raw PID HEX";
     return Reply(service.NotifyRaw(*pid, *data), "no such client");
+}
+
+std::string GetValue(TabletService& service, Words args)
+{
+    const auto chain = args.size() == 1 ? ParseChain(args[0]) : std::nullopt;
+    if (!chain)
+        return "error usage: get CHAIN";
+    const service::Answer answer = service.GetValue(*chain);
+    if (answer.status != kStatusSuccess)
+        return StatusError(answer.status);
+    return answer.data.empty() ? "ok" : "ok " + HexText(answer.data);
+}
+
+std::string SetValue(TabletService& service, Words args)
+{
+    const auto chain = args.size() == 2 ? ParseChain(args[0]) : std::nullopt;
+    const auto data = args.size() == 2 ? ParseHex(args[1]) : std::nullopt;
+    if (!chain || !data)
+        return "error usage: set CHAIN HEX";
+    const service::Answer answer = service.SetValue(*chain, *data);
+    return answer.status == kStatusSuccess ? "ok" : StatusError(answer.status);
 }
 
 // The word after a fault's name that gives its value, unless it is a setting (name=value).
@@ -165,6 +206,7 @@ struct Command {
 
 constexpr Command kCommands[] = {
     {"notify", Notify}, {"notify-raw", NotifyRaw}, {"fault", SetFault}, {"close", Close}, {"clients", Clients},
+    {"get", GetValue}, {"set", SetValue},
 };
 
 }  // namespace

@@ -8,6 +8,9 @@
 //   fault clear                         every fault off
 //   close PID                           sets the client's closed event, drops its channel
 //   clients                             "ok" and the connected client pids
+//   get CHAIN                           "ok HEX": the model's answer to a Get of the chain
+//   set CHAIN HEX                       "ok" once the model took a Set of the chain
+//                                       (a refusal is "error status 0xNNNN")
 #pragma once
 
 #include <string>

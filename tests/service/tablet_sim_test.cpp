@@ -131,6 +131,42 @@ TEST(TabletSim, CommandChannelNotifiesFaultsAndCloses)
     EXPECT_EQ(sim.process.Command("clients"), "ok");
 }
 
+TEST(TabletSim, CommandChannelReadsAndChangesModelValues)
+{
+    RunningSim sim;
+    const struct {
+        const char* command;
+        const char* reply;
+    } cases[] = {
+        {"get 2/0/1,49/0/0", "ok C800"},
+        {"get 2/3/0,29/0/0", nullptr},  // the name: checked by its start below
+        {"set 2/0/1,186/0/0 00", "ok"},
+        {"get 2/0/1,186/0/0", "ok 00"},
+        {"set 2/0/1,49/0/0 6400", "error status 0x0802"},
+        {"set 2/0/1,186/0/0 0000", "error status 0x0802"},
+        {"get 2/0/9,186/0/0", "error status 0x0801"},
+        {"get 2/0/1,9999/0/0", "error status 0x0801"},
+        {"get 2/0/1", "error status 0x0801"},
+        {"get 2/0/1,186/0", "error usage: get CHAIN"},
+        {"get 2/0/1,,186/0/0", "error usage: get CHAIN"},
+        {"get 2/6/\"pen,29/0/0", "error usage: get CHAIN"},
+        {"get", "error usage: get CHAIN"},
+        {"set 2/0/1,186/0/0 0", "error usage: set CHAIN HEX"},
+        {"set 2/0/1,186/0/0 ZZ", "error usage: set CHAIN HEX"},
+    };
+    for (const auto& entry : cases) {
+        const std::string reply = sim.process.Command(entry.command);
+        if (entry.reply != nullptr)
+            EXPECT_EQ(reply, entry.reply) << entry.command;
+        else
+            EXPECT_EQ(reply.rfind("ok 4F7276656C6120", 0), 0u) << entry.command << ": " << reply;
+    }
+    // The change is the model's own: a client sees it.
+    RawClient client;
+    ASSERT_TRUE(client.Connect());
+    EXPECT_EQ(Ask(client, ECommand::Get, kTabletStatus).data, Bytes{0});
+}
+
 TEST(TabletSim, LogFileHasOneLinePerRequest)
 {
     ScratchDirectory scratch;
