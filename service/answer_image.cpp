@@ -1,6 +1,8 @@
 #include "service/answer_image.h"
 
 #include <algorithm>
+#include <cstring>
+#include <optional>
 
 #include "link/event_packet.h"
 #include "link/image_bytes.h"
@@ -26,12 +28,39 @@ std::uint32_t PackedLength(std::span<const std::uint8_t> image)
     return static_cast<std::uint32_t>(std::min<std::uint64_t>(end, image.size()));
 }
 
+// Pack's attach routine carries no context of its own: the packets of the answer this thread is
+// packing wait here for the length of one Pack.
+thread_local std::span<const std::uint8_t> tAttached;
+
+std::optional<std::uint32_t> AttachPackets(std::span<const std::uint8_t>, std::span<std::uint8_t> room)
+{
+    if (tAttached.size() > room.size())
+        return std::nullopt;
+    if (!tAttached.empty())
+        std::memcpy(room.data(), tAttached.data(), tAttached.size());
+    return static_cast<std::uint32_t>(tAttached.size());
+}
+
+class AttachedScope {
+public:
+    explicit AttachedScope(std::span<const std::uint8_t> attached) { tAttached = attached; }
+    ~AttachedScope() { tAttached = {}; }
+    AttachedScope(const AttachedScope&) = delete;
+    AttachedScope& operator=(const AttachedScope&) = delete;
+};
+
+bool PackWithAttached(std::span<std::uint8_t> area, CEventPacket& answer, std::span<const std::uint8_t> attached)
+{
+    const AttachedScope scope(attached);
+    return answer.Pack(area.data(), static_cast<std::uint32_t>(area.size()), attached.empty() ? nullptr : AttachPackets);
+}
+
 }  // namespace
 
-std::uint16_t WriteAnswer(std::span<std::uint8_t> area, CEventPacket& answer)
+std::uint16_t WriteAnswer(std::span<std::uint8_t> area, CEventPacket& answer, std::span<const std::uint8_t> attached)
 {
     const auto size = static_cast<std::uint32_t>(area.size());
-    if (!answer.Pack(area.data(), size, nullptr)) {
+    if (!PackWithAttached(area, answer, attached)) {
         answer.SetData(0, nullptr);
         answer.Status = kStatusAnswerTooLarge;
         if (!answer.Pack(area.data(), size, nullptr)) {

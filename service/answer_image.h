@@ -9,9 +9,11 @@ class CEventPacket;
 namespace qor::service {
 
 // Packs the answer at the start of the area and states the image's real length at offset 8,
-// which the raw exchange of OrvEventPacket copies back. An answer that does not fit goes out
-// without its data, as kStatusAnswerTooLarge. Answers the status that went out.
-std::uint16_t WriteAnswer(std::span<std::uint8_t> area, CEventPacket& answer);
+// which the raw exchange of OrvEventPacket copies back. `attached` is a queue read's packets, the
+// image's attached block. An answer that does not fit goes out without its data (and packets),
+// as kStatusAnswerTooLarge. Answers the status that went out.
+std::uint16_t WriteAnswer(std::span<std::uint8_t> area, CEventPacket& answer,
+                          std::span<const std::uint8_t> attached = {});
 
 // What a broken service might leave instead of an answer: no image at all.
 void WriteGarbage(std::span<std::uint8_t> area);

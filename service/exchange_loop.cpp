@@ -64,7 +64,7 @@ void ExchangeLoop::Serve()
             if (fault)
                 ApplyToAnswer(*fault, record.request, answer);
             PutAnswer(packet, answer);
-            record.status = WriteAnswer(area, packet);
+            record.status = WriteAnswer(area, packet, answer.attached);
         }
     } catch (const std::exception&) {
         CEventPacket answer;

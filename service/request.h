@@ -42,6 +42,7 @@ struct Answer {
     std::uint16_t status = kStatusSuccess;
     std::vector<std::uint8_t> data;   // none: the answer carries no data block
     std::optional<KeyChain> chain;    // replaces the request's chain when given
+    std::vector<std::uint8_t> attached = {};  // a queue read's packets, for the image's attached block
 };
 
 // Get of EParameterIDDriverVersion on EObjectIDSystem.

@@ -150,22 +150,4 @@ Answer ExtensionProperty(ObjectTree&, const Target& target, const Request& reque
     return {kStatusSuccess, usable ? kept->second : request.data, {}};
 }
 
-Answer QueueSize(ObjectTree&, const Target& target, const Request& request)
-{
-    Bytes& size = target.context->values.at(EParameterIDRange);
-    if (IsRead(request.command))
-        return {kStatusSuccess, size, {}};
-    const std::uint32_t wanted = request.data.size() == 2 ? request.data[0] | request.data[1] << 8 : 0;
-    if (request.command != ECommand::Set || wanted == 0 || wanted > kMaxQueueSize)
-        return kNotThisCommand;
-    size = request.data;
-    return {kStatusSuccess, size, {}};
-}
-
-// The queue itself comes with pen input; until then every queue is empty.
-Answer QueueBounds(ObjectTree&, const Target&, const Request& request)
-{
-    return IsRead(request.command) ? Answer{kStatusQueueEmpty, {}, {}} : kNotThisCommand;
-}
-
 }  // namespace qor::service::model

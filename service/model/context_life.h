@@ -20,9 +20,4 @@ Answer ContextHandleOf(ObjectTree& tree, const Target& target, const Request& re
 Answer SystemContextOf(ObjectTree& tree, const Target& target, const Request& request);
 Answer ExtensionProperty(ObjectTree& tree, const Target& target, const Request& request);
 
-// On an active context: the queue's size (Get, and Set from 1 to kMaxQueueSize), and the serial
-// bounds of its packets, refused with kStatusQueueEmpty while it holds none.
-Answer QueueSize(ObjectTree& tree, const Target& target, const Request& request);
-Answer QueueBounds(ObjectTree& tree, const Target& target, const Request& request);
-
 }  // namespace qor::service::model

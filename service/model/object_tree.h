@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "service/model/model_config.h"
+#include "service/model/packet_queue.h"
 
 namespace qor::service::model {
 
@@ -28,12 +29,13 @@ struct TransducerObject {
 };
 
 // An open context's copy on one tablet. A context that spans all tablets has a copy with the same
-// number on each; the queue will hang here.
+// number on each, and each copy its own queue.
 struct ContextObject {
     std::uint16_t number = 0;  // its handle's context field − 1
     std::uint32_t owner = 0;   // the process id of the client that made it
     ValueMap values;           // the template's, then what the client set
     std::map<std::uint32_t, Bytes> properties;  // extension properties by tag
+    PacketQueue queue = {};
 };
 
 struct TabletObject {

@@ -1,6 +1,7 @@
 #include "service/model/parameter_rules.h"
 
 #include "service/model/context_life.h"
+#include "service/model/queue_answers.h"
 #include "service/model/system_answers.h"
 
 namespace qor::service::model {
@@ -109,6 +110,7 @@ constexpr ParameterRule kRules[] = {
 
     {ActiveContext, EParameterIDRange, false, QueueSize},
     {ActiveContext, EParameterIDMinMax, false, QueueBounds},
+    {ActiveContext, EParameterIDQueue, false, QueuePackets},
 };
 
 }  // namespace
