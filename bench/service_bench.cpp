@@ -1,0 +1,113 @@
+// service_bench: how much of a request's time the tablet service itself takes. Answering one
+// request has to cost a small fraction of a cross-process round trip, so that benchmarks of the
+// library measure the library and not the service behind it.
+//
+//   service_bench.exe             measures and reports; exit code 0 within the target, 1 when
+//                                 the service is too slow, 2 when a measurement could not be set up
+//   service_bench.exe --echo PID  the partner of the round trip (started by the benchmark)
+//   service_bench.exe --serve PID the partner that hosts the service (started by the benchmark)
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <optional>
+#include <vector>
+
+#include "bench/channel_cost.h"
+#include "bench/measure.h"
+#include "bench/model_cost.h"
+#include "bench/round_trip.h"
+
+namespace {
+
+using namespace qor::bench;
+
+constexpr int kWithinTarget = 0;
+constexpr int kTooSlow = 1;
+constexpr int kSetupFailed = 2;
+
+constexpr double kTargetShare = 0.10;  // of a bare round trip
+
+double Microseconds(double nanoseconds) { return nanoseconds / 1000.0; }
+
+void PrintRequestTable(const std::vector<InProcessCost>& inProcess, const ChannelCosts& channel)
+{
+    std::printf("\n%-20s %12s %14s %18s\n", "request (Get)", "model", "service step", "over the channel");
+    for (std::size_t n = 0; n < inProcess.size(); ++n) {
+        const InProcessCost& cost = inProcess[n];
+        std::printf("%-20s %9.2f us %11.2f us", cost.what, Microseconds(cost.modelNs), Microseconds(cost.stepNs));
+        if (channel.run == ChannelRun::Measured)
+            std::printf(" %15.2f us", Microseconds(channel.nanoseconds[n]));
+        std::printf("\n");
+    }
+    if (channel.run == ChannelRun::ServiceRunning)
+        std::printf("over the channel: skipped, another tablet service holds the named objects of this session\n");
+}
+
+// The service's share of a round trip: its slowest step over the typical requests.
+int Verdict(const std::vector<InProcessCost>& inProcess, double roundTripNs)
+{
+    double slowestNs = 0;
+    for (const InProcessCost& cost : inProcess)
+        slowestNs = std::max(slowestNs, cost.stepNs);
+    const double share = slowestNs / roundTripNs;
+    const bool within = share < kTargetShare;
+    std::printf("\nslowest service step / round trip: %.1f %% (target below %.0f %%): %s\n", share * 100,
+                kTargetShare * 100, within ? "ok" : "TOO SLOW");
+    return within ? kWithinTarget : kTooSlow;
+}
+
+int RunBenchmark()
+{
+    std::printf("tablet service speed against a bare cross-process round trip (each the median of %u batches)\n\n",
+                static_cast<unsigned>(kBatches));
+    const std::optional<double> roundTripNs = MeasureRoundTrip();
+    if (!roundTripNs) {
+        std::fprintf(stderr, "service_bench: the round-trip partner could not be set up\n");
+        return kSetupFailed;
+    }
+    std::printf("bare round trip (300 bytes, two auto-reset events): %.2f us\n", Microseconds(*roundTripNs));
+
+    const std::optional<std::vector<InProcessCost>> inProcess = MeasureInProcess();
+    if (!inProcess) {
+        std::fprintf(stderr, "service_bench: the model did not answer a typical request\n");
+        return kSetupFailed;
+    }
+    const ChannelCosts channel = MeasureOverChannel();
+    PrintRequestTable(*inProcess, channel);
+    if (channel.run == ChannelRun::Failed) {
+        std::fprintf(stderr, "service_bench: requests over the channel to the service partner failed\n");
+        return kSetupFailed;
+    }
+    return Verdict(*inProcess, *roundTripNs);
+}
+
+// The process id after a partner's role, or nothing when the command line names no partner.
+std::optional<std::uint32_t> PartnerOf(int argc, char** argv, const char* role)
+{
+    if (argc != 3 || std::strcmp(argv[1], role) != 0)
+        return std::nullopt;
+    return static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 10));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        if (const std::optional<std::uint32_t> parent = PartnerOf(argc, argv, kEchoRole))
+            return RunEchoPartner(*parent);
+        if (const std::optional<std::uint32_t> parent = PartnerOf(argc, argv, kServeRole))
+            return RunServicePartner(*parent);
+        if (argc != 1) {
+            std::fprintf(stderr, "usage: service_bench.exe\n");
+            return kSetupFailed;
+        }
+        return RunBenchmark();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "service_bench: %s\n", error.what());
+        return kSetupFailed;
+    }
+}
