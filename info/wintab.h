@@ -81,3 +81,56 @@ constexpr UINT WTI_CURSORS = 200;
 constexpr UINT WTI_EXTENSIONS = 300;
 constexpr UINT WTI_DDCTXS = 400;
 constexpr UINT WTI_DSCTXS = 500;
+
+// Context options and status.
+constexpr UINT CXO_SYSTEM = 0x0001;
+constexpr UINT CXO_PEN = 0x0002;
+constexpr UINT CXO_MESSAGES = 0x0004;
+constexpr UINT CXO_CSRMESSAGES = 0x0008;
+constexpr UINT CXO_MGNINSIDE = 0x4000;
+constexpr UINT CXO_MARGIN = 0x8000;
+constexpr UINT CXS_DISABLED = 0x0001;
+constexpr UINT CXS_OBSCURED = 0x0002;
+constexpr UINT CXS_ONTOP = 0x0004;
+
+// Packet items: a packet holds the items of its context's lcPktData in this order; each is 4
+// bytes but orientation and rotation, 12.
+constexpr WTPKT PK_CONTEXT = 0x0001;
+constexpr WTPKT PK_STATUS = 0x0002;
+constexpr WTPKT PK_TIME = 0x0004;
+constexpr WTPKT PK_CHANGED = 0x0008;
+constexpr WTPKT PK_SERIAL_NUMBER = 0x0010;
+constexpr WTPKT PK_CURSOR = 0x0020;
+constexpr WTPKT PK_BUTTONS = 0x0040;
+constexpr WTPKT PK_X = 0x0080;
+constexpr WTPKT PK_Y = 0x0100;
+constexpr WTPKT PK_Z = 0x0200;
+constexpr WTPKT PK_NORMAL_PRESSURE = 0x0400;
+constexpr WTPKT PK_TANGENT_PRESSURE = 0x0800;
+constexpr WTPKT PK_ORIENTATION = 0x1000;
+constexpr WTPKT PK_ROTATION = 0x2000;
+
+// pkStatus bits.
+constexpr UINT TPS_PROXIMITY = 0x0001;
+constexpr UINT TPS_QUEUE_ERR = 0x0002;
+constexpr UINT TPS_MARGIN = 0x0004;
+constexpr UINT TPS_GRAB = 0x0008;
+constexpr UINT TPS_INVERT = 0x0010;
+
+// Relative pkButtons: the high word says what the button of the low word did.
+constexpr UINT TBN_NONE = 0;
+constexpr UINT TBN_UP = 1;
+constexpr UINT TBN_DOWN = 2;
+
+// Messages, at the context's lcMsgBase + (message − WT_DEFBASE).
+constexpr UINT WT_DEFBASE = 0x7FF0;
+constexpr UINT WT_MAXOFFSET = 0xF;
+constexpr UINT WT_PACKET = WT_DEFBASE + 0;
+constexpr UINT WT_CTXOPEN = WT_DEFBASE + 1;
+constexpr UINT WT_CTXCLOSE = WT_DEFBASE + 2;
+constexpr UINT WT_CTXUPDATE = WT_DEFBASE + 3;
+constexpr UINT WT_CTXOVERLAP = WT_DEFBASE + 4;
+constexpr UINT WT_PROXIMITY = WT_DEFBASE + 5;
+constexpr UINT WT_INFOCHANGE = WT_DEFBASE + 6;
+constexpr UINT WT_CSRCHANGE = WT_DEFBASE + 7;
+constexpr UINT WT_PACKETEXT = WT_DEFBASE + 8;

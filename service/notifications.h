@@ -9,16 +9,11 @@
 #include <optional>
 #include <vector>
 
+#include "service/window_message.h"
+
 class CSettingsMap;
 
 namespace qor::service {
-
-struct WindowMessage {
-    std::uint32_t hwnd = 0;
-    std::uint32_t msg = 0;
-    std::uint32_t wparam = 0;
-    std::uint32_t lparam = 0;
-};
 
 // The map the library reads: "HWND", "MSG", "WPARAM" and "LPARAM" as integers.
 std::shared_ptr<CSettingsMap> NotificationMap(const WindowMessage& message);

@@ -3,7 +3,12 @@
 // put their own behind the same call.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
+#include "service/pen_sample.h"
 #include "service/request.h"
+#include "service/window_message.h"
 
 namespace qor::service {
 
@@ -16,6 +21,13 @@ public:
     // The client's process has ended: what it made goes with it. Its channel may end earlier
     // and be made again (the library rebuilds a channel after a timeout); that keeps everything.
     virtual void ClientGone(std::uint32_t) {}
+
+    // Where the model sends the window messages its objects raise, for the client of that
+    // process id. Set once, before any request.
+    using MessagePost = std::function<void(std::uint32_t client, const WindowMessage& message)>;
+    virtual void SetMessagePost(MessagePost) {}
+    // A reading of one of the simulated tablets, with its time set.
+    virtual PenResult Feed(const PenSample&) { return PenResult::NoTablet; }
 };
 
 }  // namespace qor::service

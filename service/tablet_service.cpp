@@ -10,6 +10,7 @@ TabletService::TabletService(ServiceOptions options, std::unique_ptr<ServiceMode
       m_model(model ? std::move(model) : model::MakeDefaultModel()),
       m_dispatch(m_options.version, *m_model)
 {
+    m_model->SetMessagePost([this](std::uint32_t client, const WindowMessage& message) { Notify(client, message); });
 }
 
 TabletService::~TabletService() { Stop(); }
@@ -19,6 +20,13 @@ Answer TabletService::GetValue(const KeyChain& chain) { return m_model->Handle({
 Answer TabletService::SetValue(const KeyChain& chain, std::vector<std::uint8_t> data)
 {
     return m_model->Handle({0, ECommand::Set, chain, std::move(data), 0});
+}
+
+PenResult TabletService::Pen(PenSample sample)
+{
+    if (!sample.time)
+        sample.time = GetTickCount();
+    return m_model->Feed(sample);
 }
 
 StartResult TabletService::Start()

@@ -67,6 +67,10 @@ public:
     Answer GetValue(const KeyChain& chain);
     Answer SetValue(const KeyChain& chain, std::vector<std::uint8_t> data);
 
+    // A reading of a simulated tablet, timed now unless it says when: packets for the context
+    // that has the cursor, and the messages their owners asked for.
+    PenResult Pen(PenSample sample);
+
     FaultSwitches& Faults() { return m_faults; }
     RequestLog& Log() { return m_log; }
     ServiceModel& Model() { return *m_model; }

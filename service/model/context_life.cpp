@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "service/model/context_messages.h"
 #include "service/model/rule_answers.h"
 
 namespace qor::service::model {
@@ -28,8 +29,8 @@ bool NumberTaken(const TabletObject& tablet, std::uint32_t number)
     return std::ranges::any_of(tablet.contexts, [&](const ContextObject& c) { return c.number == number; });
 }
 
-// A new context goes on top, with the lowest number the tablet has free. Whether it is one copy
-// of a context on all tablets only matters to the library, which renumbers the copies alike.
+// A new context goes on top, with the lowest number the tablet has free. The copies of a context
+// on all tablets are renumbered alike by the library.
 Answer Create(TabletObject& tablet, const Request& request)
 {
     if (request.data.size() != kCreationRecordSize || (KeyValue(request) != kOneTablet && KeyValue(request) != kAllTablets))
@@ -39,7 +40,9 @@ Answer Create(TabletObject& tablet, const Request& request)
     std::uint16_t number = 0;
     while (NumberTaken(tablet, number))
         ++number;
-    tablet.contexts.insert(tablet.contexts.begin(), ContextObject{number, request.client, NewContextValues(tablet), {}});
+    ContextObject context{number, request.client, NewContextValues(tablet), {}};
+    context.spansAll = KeyValue(request) == kAllTablets;
+    tablet.contexts.insert(tablet.contexts.begin(), std::move(context));
     Bytes answer = request.data;
     const Bytes handle = Le(ContextHandle(tablet.systemId, number));
     std::ranges::copy(handle, answer.begin());
@@ -61,18 +64,19 @@ Answer Renumber(TabletObject& tablet, const Request& request)
     return {kStatusSuccess, request.data, {}};
 }
 
-Answer Destroy(TabletObject& tablet, const Request& request)
+Answer Destroy(ObjectTree& tree, TabletObject& tablet, const Request& request)
 {
-    const ContextObject* context = ContextByHandle(tablet, KeyValue(request));
+    ContextObject* context = ContextByHandle(tablet, KeyValue(request));
     if (request.chain.back().mode != kAddressByHandle || context == nullptr)
         return kNoSuchObject;
+    AnnounceClose(tree, tablet, *context);
     tablet.contexts.erase(tablet.contexts.begin() + (context - tablet.contexts.data()));
     return {};
 }
 
 }  // namespace
 
-Answer ContextLife(ObjectTree&, const Target& target, const Request& request)
+Answer ContextLife(ObjectTree& tree, const Target& target, const Request& request)
 {
     switch (request.command) {
     case ECommand::Create:
@@ -80,13 +84,13 @@ Answer ContextLife(ObjectTree&, const Target& target, const Request& request)
     case ECommand::Set:
         return Renumber(*target.tablet, request);
     case ECommand::Destroy:
-        return Destroy(*target.tablet, request);
+        return Destroy(tree, *target.tablet, request);
     default:
         return kNotThisCommand;
     }
 }
 
-Answer ContextOverlap(ObjectTree&, const Target& target, const Request& request)
+Answer ContextOverlap(ObjectTree& tree, const Target& target, const Request& request)
 {
     std::vector<ContextObject>& contexts = target.tablet->contexts;
     ContextObject* context = ContextByHandle(*target.tablet, KeyValue(request));
@@ -98,10 +102,15 @@ Answer ContextOverlap(ObjectTree&, const Target& target, const Request& request)
         return kNotThisCommand;
     const auto at = contexts.begin() + (context - contexts.data());
     const bool toTop = (request.data[0] | request.data[1]) != 0;
-    if (toTop)
+    ContextObject* moved = nullptr;
+    if (toTop) {
         std::rotate(contexts.begin(), at, at + 1);
-    else
+        moved = &contexts.front();
+    } else {
         std::rotate(at, at + 1, contexts.end());
+        moved = &contexts.back();
+    }
+    AnnounceOverlap(tree, *target.tablet, *moved);
     return {kStatusSuccess, request.data, {}};
 }
 

@@ -7,18 +7,6 @@ namespace {
 
 constexpr std::uint32_t kAllTablets = 0xFFFFFFFF;
 
-// A tablet by its system ID. The library sends 0 (the interface's context count) and −1 (all
-// tablets together) as system IDs where it means any one tablet: when no tablet has that ID,
-// they name the first.
-TabletObject* TabletById(ObjectTree& tree, std::uint32_t value)
-{
-    for (TabletObject& tablet : tree.tablets) {
-        if (tablet.systemId == value)
-            return &tablet;
-    }
-    return value == 0 || value == kAllTablets ? TabletAt(tree, 0) : nullptr;
-}
-
 bool SelectTablet(ObjectTree& tree, Target& target, const Key& key)
 {
     target.tablet = key.mode == kAddressByValue      ? TabletById(tree, key.value)
@@ -72,20 +60,14 @@ bool SelectContext(ObjectTree&, Target& target, const Key& key)
     return target.context != nullptr;
 }
 
-// A handle as the application holds it: one tablet's, or with tablet field 0 the context of that
-// number on all tablets, whose copy on the first tablet that has it stands for them.
 bool SelectActiveContext(ObjectTree& tree, Target& target, const Key& key)
 {
     if (key.mode != kAddressByHandle)
         return false;
-    for (TabletObject& tablet : tree.tablets) {
-        if (ContextObject* context = ContextByHandle(tablet, key.value)) {
-            target.tablet = &tablet;
-            target.context = context;
-            return true;
-        }
-    }
-    return false;
+    const auto [tablet, context] = ActiveContext(tree, key.value);
+    target.tablet = tablet;
+    target.context = context;
+    return context != nullptr;
 }
 
 // The single object of its kind: value 0.
@@ -124,6 +106,24 @@ ContextObject* ContextByHandle(TabletObject& tablet, std::uint32_t handle)
             return &context;
     }
     return nullptr;
+}
+
+TabletObject* TabletById(ObjectTree& tree, std::uint32_t value)
+{
+    for (TabletObject& tablet : tree.tablets) {
+        if (tablet.systemId == value)
+            return &tablet;
+    }
+    return value == 0 || value == kAllTablets ? TabletAt(tree, 0) : nullptr;
+}
+
+std::pair<TabletObject*, ContextObject*> ActiveContext(ObjectTree& tree, std::uint32_t handle)
+{
+    for (TabletObject& tablet : tree.tablets) {
+        if (ContextObject* context = ContextByHandle(tablet, handle))
+            return {&tablet, context};
+    }
+    return {nullptr, nullptr};
 }
 
 TabletObject* TabletAt(ObjectTree& tree, std::uint32_t position)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 #include <variant>
 
 #include "service/model/object_tree.h"
@@ -30,6 +31,16 @@ std::variant<Target, std::uint16_t> Resolve(ObjectTree& tree, const KeyChain& ch
 // The tablet's context that a handle names: its context field, and a tablet field of this tablet
 // or 0 (all tablets). Null for none.
 ContextObject* ContextByHandle(TabletObject& tablet, std::uint32_t handle);
+
+// A context as the application holds its handle: one tablet's, or with tablet field 0 the
+// context of that number on all tablets, whose copy on the first tablet that has it stands for
+// them. Nulls for none.
+std::pair<TabletObject*, ContextObject*> ActiveContext(ObjectTree& tree, std::uint32_t handle);
+
+// A tablet by its system ID. The library sends 0 (the interface's context count) and −1 (all
+// tablets together) as system IDs where it means any one tablet: when no tablet has that ID,
+// they name the first.
+TabletObject* TabletById(ObjectTree& tree, std::uint32_t systemId);
 
 // The tablet at `position`, or null.
 TabletObject* TabletAt(ObjectTree& tree, std::uint32_t position);

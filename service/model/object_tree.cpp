@@ -12,7 +12,7 @@ constexpr std::size_t kTextSize = 255;
 constexpr std::size_t kPnPIdSize = 256;
 constexpr std::size_t kCurvePoints = 256;
 constexpr std::uint32_t kUnity = 0x10000;             // 1.0 in 16.16
-constexpr std::uint32_t kDefaultMessageBase = 0x7FF0;  // WT_DEFBASE
+constexpr std::uint16_t kDefaultMessageBase = 0x7FF0;  // WT_DEFBASE
 constexpr std::int32_t kScreenWidth = 1920;            // the system extent the template maps to
 constexpr std::int32_t kScreenHeight = 1080;
 
@@ -69,8 +69,10 @@ ValueMap BuildDefaults(const TabletConfig& config)
     const auto& [x, y, z] = config.dimensions;
     const Bytes origin = Triple(Origin(x), Origin(y), Origin(z));
     const Bytes extent = Triple(Extent(x), Extent(y), Extent(z));
-    Bytes platform = Le<std::uint32_t>(0x0001);  // CXO_SYSTEM
+    // Options word (no message options), message base, the owner window at offset 8.
+    Bytes platform = Le(std::uint16_t{0});
     Append(platform, kDefaultMessageBase);
+    Append(platform, std::uint32_t{0});
     Append(platform, std::uint32_t{0});  // no owner window
     Append(platform, std::uint32_t{0});
     return {

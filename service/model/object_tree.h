@@ -1,7 +1,6 @@
 // The objects of a simulated set-up, each with the values of its parameters as the bytes that
-// are answered for them: built from a configuration, changed by Set, Create and Destroy. Pen
-// input will write the last-used values and the queues of contexts; contexts will hang under
-// each tablet's manager.
+// are answered for them: built from a configuration, changed by Set, Create and Destroy, and by
+// pen input, which fills the queues of contexts and the last-used values.
 #pragma once
 
 #include <array>
@@ -11,7 +10,9 @@
 #include <vector>
 
 #include "service/model/model_config.h"
+#include "service/model/packet_layout.h"
 #include "service/model/packet_queue.h"
+#include "service/window_message.h"
 
 namespace qor::service::model {
 
@@ -28,14 +29,32 @@ struct TransducerObject {
     std::vector<ControlObject> controls;  // control number n is controls[n - 1]
 };
 
+// What pen input has left in a context.
+struct ContextPen {
+    bool cursorInside = false;              // the cursor is in its input area, in range
+    std::optional<PacketItems> last = {};   // its newest packet, for changes and relative items
+    std::uint32_t buttons = 0;              // the buttons of the last reading it had
+    std::uint16_t nextSerial = 1;           // serials run from 1 to 0x7FFF, then start again
+};
+
 // An open context's copy on one tablet. A context that spans all tablets has a copy with the same
-// number on each, and each copy its own queue.
+// number on each; the application addresses them by one handle, which reaches the copy on the
+// first tablet that has the number: that copy's queue takes the packets of every tablet.
 struct ContextObject {
     std::uint16_t number = 0;  // its handle's context field − 1
     std::uint32_t owner = 0;   // the process id of the client that made it
     ValueMap values;           // the template's, then what the client set
     std::map<std::uint32_t, Bytes> properties;  // extension properties by tag
     PacketQueue queue = {};
+    bool spansAll = false;   // created as one copy of a context on all tablets
+    bool announced = false;  // its owner has had WT_CTXOPEN
+    ContextPen pen = {};
+};
+
+// A window message for the client of a process.
+struct PostedMessage {
+    std::uint32_t client = 0;
+    WindowMessage message;
 };
 
 struct TabletObject {
@@ -66,6 +85,7 @@ struct ObjectTree {
     std::map<std::uint32_t, std::uint32_t> applications;  // process id to application object
     std::uint32_t nextApplication = 1;
     std::uint16_t lastTabletUsed = 0;  // a system ID
+    std::vector<PostedMessage> outbox;  // raised while a request or a sample is handled
 };
 
 ObjectTree BuildTree(const ModelConfig& config);

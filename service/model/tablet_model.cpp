@@ -4,8 +4,10 @@
 #include <variant>
 
 #include "service/model/config_reader.h"
+#include "service/model/context_messages.h"
 #include "service/model/default_config.h"
 #include "service/model/parameter_rules.h"
+#include "service/model/pen_input.h"
 #include "service/service_status.h"
 
 namespace qor::service::model {
@@ -59,6 +61,13 @@ Answer TabletModel::Handle(const Request& request)
     if (request.chain.empty() || FindParameter(request.Parameter()) == nullptr)
         return {kStatusUnknownParameter, {}, {}};
     const std::scoped_lock guard(m_lock);
+    Answer answer = AnswerOf(request);
+    PostOutbox();
+    return answer;
+}
+
+Answer TabletModel::AnswerOf(const Request& request)
+{
     const auto resolved = Resolve(m_tree, request.chain);
     if (const auto* status = std::get_if<std::uint16_t>(&resolved))
         return {*status, {}, {}};
@@ -72,7 +81,28 @@ Answer TabletModel::Handle(const Request& request)
     const auto value = values != nullptr ? values->find(rule->parameter) : ValueMap::iterator{};
     if (values == nullptr || value == values->end())
         return {kStatusServiceError, {}, {}};
-    return StoredAnswer(value->second, *rule, request);
+    Answer answer = StoredAnswer(value->second, *rule, request);
+    if (target.kind == ObjectKind::Context && request.command == ECommand::Set && answer.status == kStatusSuccess)
+        AnnounceSet(m_tree, *target.tablet, *target.context, rule->parameter);
+    return answer;
+}
+
+PenResult TabletModel::Feed(const PenSample& sample)
+{
+    const std::scoped_lock guard(m_lock);
+    const PenResult result = FeedPen(m_tree, sample);
+    PostOutbox();
+    return result;
+}
+
+void TabletModel::PostOutbox()
+{
+    std::vector<PostedMessage> outbox;
+    outbox.swap(m_tree.outbox);
+    if (!m_post)
+        return;
+    for (const PostedMessage& posted : outbox)
+        m_post(posted.client, posted.message);
 }
 
 void TabletModel::ClientGone(std::uint32_t clientPid)

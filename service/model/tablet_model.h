@@ -16,10 +16,18 @@ public:
     explicit TabletModel(const ModelConfig& config) : m_tree(BuildTree(config)) {}
     Answer Handle(const Request& request) override;
     void ClientGone(std::uint32_t clientPid) override;
+    void SetMessagePost(MessagePost post) override { m_post = std::move(post); }
+    PenResult Feed(const PenSample& sample) override;
 
 private:
-    std::mutex m_lock;  // channels run side by side
+    Answer AnswerOf(const Request& request);
+    // Sends what the outbox holds, in order, while the lock is still held: the messages of one
+    // request or sample never overtake those of an earlier one.
+    void PostOutbox();
+
+    std::mutex m_lock;  // channels and pen input run side by side
     ObjectTree m_tree;
+    MessagePost m_post;
 };
 
 // The model of the built-in set-up.

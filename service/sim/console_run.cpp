@@ -58,9 +58,10 @@ int RunOnConsole(const SimOptions& options)
     WriteLine("ready");
 
     std::thread input([service, ended = inputEnded.Get()] {
+        CommandChannel commands(*service);
         std::string line;
         while (std::getline(std::cin, line))
-            WriteLine(RunCommand(*service, line));
+            WriteLine(commands.Run(line));
         SetEvent(ended);
     });
     const HANDLE waits[] = {inputEnded.Get(), interrupted.Get()};

@@ -1,6 +1,8 @@
 #include "service/sim/sim_commands.h"
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <span>
 #include <type_traits>
@@ -8,6 +10,9 @@
 
 #include "service/sim/arguments.h"
 #include "service/sim/chain_text.h"
+#include "service/sim/sample_words.h"
+#include "service/sim/stroke_player.h"
+#include "service/sim/stroke_script.h"
 
 namespace qor::sim {
 namespace {
@@ -199,26 +204,73 @@ std::string Clients(TabletService& service, Words args)
     return reply;
 }
 
+std::string PenReply(service::PenResult result)
+{
+    switch (result) {
+    case service::PenResult::Delivered:
+        return "ok";
+    case service::PenResult::NoTablet:
+        return "error no such tablet";
+    case service::PenResult::NoCursor:
+        return "error no such cursor";
+    case service::PenResult::TabletOff:
+        return "error the tablet is off";
+    }
+    return "error";
+}
+
+std::string Pen(CommandChannel::Session& session, Words args)
+{
+    session.pen.time.reset();
+    if (const auto error = ApplySampleWords(session.pen, args))
+        return "error " + *error;
+    return PenReply(session.service.Pen(session.pen));
+}
+
+std::string Play(CommandChannel::Session& session, Words args)
+{
+    if (args.size() != 1)
+        return "error usage: play FILE";
+    std::ifstream file{std::string(args[0]), std::ios::binary};
+    const std::string text{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    if (!file)
+        return "error cannot read " + std::string(args[0]);
+    const auto script = ParseStroke(text);
+    if (const auto* error = std::get_if<std::string>(&script))
+        return "error " + *error;
+    const PlayOutcome outcome = PlayStroke(session.service, std::get<StrokeScript>(script));
+    const std::string reply = PenReply(outcome.result);
+    return outcome.result == service::PenResult::Delivered ? reply + " " + std::to_string(outcome.readings) : reply;
+}
+
+// The commands that only need the service.
+template <std::string (*Run)(TabletService&, Words)>
+std::string OnService(CommandChannel::Session& session, Words args)
+{
+    return Run(session.service, args);
+}
+
 struct Command {
     std::string_view name;
-    std::string (*run)(TabletService&, Words);
+    std::string (*run)(CommandChannel::Session&, Words);
 };
 
 constexpr Command kCommands[] = {
-    {"notify", Notify}, {"notify-raw", NotifyRaw}, {"fault", SetFault}, {"close", Close}, {"clients", Clients},
-    {"get", GetValue}, {"set", SetValue},
+    {"notify", OnService<Notify>}, {"notify-raw", OnService<NotifyRaw>}, {"fault", OnService<SetFault>},
+    {"close", OnService<Close>},   {"clients", OnService<Clients>},      {"get", OnService<GetValue>},
+    {"set", OnService<SetValue>},  {"pen", Pen},                         {"play", Play},
 };
 
 }  // namespace
 
-std::string RunCommand(TabletService& service, std::string_view line)
+std::string CommandChannel::Run(std::string_view line)
 {
     const std::vector<std::string_view> words = SplitWords(line);
     if (words.empty())
         return "error empty command";
     for (const Command& command : kCommands) {
         if (command.name == words[0])
-            return command.run(service, Words(words).subspan(1));
+            return command.run(m_session, Words(words).subspan(1));
     }
     return "error unknown command " + std::string(words[0]);
 }

@@ -11,15 +11,33 @@
 //   get CHAIN                           "ok HEX": the model's answer to a Get of the chain
 //   set CHAIN HEX                       "ok" once the model took a Set of the chain
 //                                       (a refusal is "error status 0xNNNN")
+//   pen WORDS                           one tablet reading (service/sim/sample_words.h); what
+//                                       it does not name stays as the last pen command left it
+//   play FILE                           plays a stroke script (service/sim/stroke_script.h) at
+//                                       the tablet's packet rate; "ok N" with the readings
+//                                       played, once it has ended
 #pragma once
 
 #include <string>
 #include <string_view>
 
+#include "service/pen_sample.h"
 #include "service/tablet_service.h"
 
 namespace qor::sim {
 
-std::string RunCommand(service::TabletService& service, std::string_view line);
+class CommandChannel {
+public:
+    struct Session {
+        service::TabletService& service;
+        service::PenSample pen;  // the last pen command's reading
+    };
+
+    explicit CommandChannel(service::TabletService& service) : m_session{service, {}} {}
+    std::string Run(std::string_view line);
+
+private:
+    Session m_session;
+};
 
 }  // namespace qor::sim

@@ -1,0 +1,143 @@
+// A packet's bytes in a context's layout, and positions mapped from a context's input area to its
+// output area.
+#include <gtest/gtest.h>
+
+#include "info/wintab.h"
+#include "link/image_bytes.h"
+#include "service/model/context_mapping.h"
+#include "service/model/packet_layout.h"
+
+namespace qor::test {
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+using namespace service::model;
+
+// Little-endian 32-bit words.
+Bytes Words(std::initializer_list<std::uint32_t> words)
+{
+    Bytes bytes;
+    for (const std::uint32_t word : words) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+    }
+    return bytes;
+}
+
+PacketItems First()
+{
+    PacketItems items;
+    items.context = 0x1001;
+    items.status = TPS_INVERT;
+    items.time = 5000;
+    items.serial = 7;
+    items.cursor = 8;
+    items.buttons = 0x1;
+    items.x = 100;
+    items.y = 200;
+    items.z = -3;
+    items.pressure = 512;
+    items.tangentPressure = 9;
+    items.orientation = {900, 450, -10};
+    items.rotation = {1, 2, 3};
+    return items;
+}
+
+PacketItems Second()
+{
+    PacketItems items = First();
+    items.serial = 8;
+    items.time = 5010;
+    items.x = 90;
+    items.y = 230;
+    items.buttons = 0x5;
+    items.orientation = {905, 450, -10};
+    return items;
+}
+
+constexpr std::uint32_t kEveryItem = 0x3FFF;
+
+TEST(PacketLayout, ItemsComeInPacketOrderAndOnlyThoseTheContextAsked)
+{
+    const struct {
+        const char* name;
+        std::uint32_t packetData;
+        std::uint32_t packetMode;
+        bool second;  // lay out Second() after First(), else First() alone
+        Bytes expected;
+    } cases[] = {
+        {"position only", PK_X | PK_Y, 0, false, Words({100, 200})},
+        {"every item of a first packet", kEveryItem, 0, false,
+         Words({0x1001, TPS_INVERT, 5000, kEveryItem, 7, 8, 1, 100, 200, 0xFFFFFFFD, 512, 9, 900, 450, 0xFFFFFFF6, 1, 2, 3})},
+        {"a later packet names what changed and its serial", PK_CHANGED | PK_SERIAL_NUMBER | PK_X, 0, true,
+         Words({PK_SERIAL_NUMBER | PK_X, 8, 90})},
+        {"what changed, of the items asked for", PK_CHANGED | PK_TIME | PK_Y | PK_Z, 0, true,
+         Words({5010, PK_TIME | PK_Y, 230, 0xFFFFFFFD})},
+        {"relative position and orientation", PK_X | PK_Y | PK_ORIENTATION, PK_X | PK_Y | PK_ORIENTATION, true,
+         Words({0xFFFFFFF6, 30, 5, 0, 0})},
+        {"relative items of a first packet are 0", PK_X | PK_NORMAL_PRESSURE, PK_X | PK_NORMAL_PRESSURE, false,
+         Words({0, 0})},
+        {"relative buttons: the button that went down", PK_BUTTONS, PK_BUTTONS, true, Words({TBN_DOWN << 16 | 2})},
+        {"absolute buttons", PK_BUTTONS, 0, true, Words({0x5})},
+        {"a relative serial or time stays absolute", PK_TIME | PK_SERIAL_NUMBER, PK_TIME | PK_SERIAL_NUMBER, true,
+         Words({5010, 8})},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const Bytes laid = entry.second ? LayOut(Second(), First(), entry.packetData, entry.packetMode)
+                                        : LayOut(First(), std::nullopt, entry.packetData, entry.packetMode);
+        EXPECT_EQ(laid, entry.expected);
+        EXPECT_EQ(laid.size(), PacketSize(entry.packetData));
+    }
+}
+
+TEST(PacketLayout, ReleasedButtonsAndStatusOffsets)
+{
+    PacketItems released = Second();
+    released.buttons = 0x4;
+    EXPECT_EQ(LayOut(released, Second(), PK_BUTTONS, PK_BUTTONS), Words({TBN_UP << 16 | 0}));
+    EXPECT_EQ(LayOut(Second(), Second(), PK_BUTTONS, PK_BUTTONS), Words({TBN_NONE}));
+
+    EXPECT_EQ(StatusOffset(PK_X), std::nullopt);
+    EXPECT_EQ(StatusOffset(PK_STATUS | PK_X), 0u);
+    EXPECT_EQ(StatusOffset(PK_CONTEXT | PK_STATUS), 4u);
+    EXPECT_EQ(PacketSize(kEveryItem), 72u);
+}
+
+ContextArea Area(std::array<std::int32_t, 3> inOrigin, std::array<std::int32_t, 3> inExtent,
+                 std::array<std::int32_t, 3> outOrigin, std::array<std::int32_t, 3> outExtent)
+{
+    return {inOrigin, inExtent, outOrigin, outExtent};
+}
+
+TEST(ContextMapping, PositionsScaleFromTheInputAreaIntoTheOutputArea)
+{
+    using Position = std::array<std::int32_t, 3>;
+    const ContextArea tablet = Area({0, 0, 0}, {10000, 5000, 0}, {0, 0, 0}, {10000, 5000, 0});
+    const ContextArea screen = Area({0, 0, 0}, {10000, 5000, 0}, {0, 0, 0}, {1920, -1080, 0});
+    const ContextArea part = Area({2000, 1000, 0}, {4000, 2000, 100}, {100, 100, 0}, {400, 200, 10});
+    const struct {
+        const char* name;
+        ContextArea area;
+        Position tabletPosition;
+        Position expected;
+    } cases[] = {
+        {"the bottom left corner of the tablet", tablet, {0, 5000, 0}, {0, 0, 0}},
+        {"the top edge: Wintab's y counts up", tablet, {2500, 0, 0}, {2500, 5000, 0}},
+        {"a screen area turned over (negative y extent)", screen, {5000, 0, 0}, {960, 0, 0}},
+        {"the screen's bottom edge", screen, {10000, 5000, 0}, {1920, 1080, 0}},
+        {"part of the tablet onto an offset area", part, {4000, 2000, 50}, {300, 200, 5}},
+        {"a missing axis stays at its origin", tablet, {0, 0, 77}, {0, 5000, 0}},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const auto& [x, y, z] = entry.tabletPosition;
+        EXPECT_EQ(MapPosition(entry.area, x, y, z), entry.expected);
+    }
+    EXPECT_TRUE(Contains(part, 2000, 3000)) << "edges belong to the area";
+    EXPECT_FALSE(Contains(part, 1999, 1500));
+    EXPECT_FALSE(Contains(part, 3000, 3001));
+}
+
+}  // namespace
+}  // namespace qor::test
