@@ -219,12 +219,17 @@ std::string PenReply(service::PenResult result)
     return "error";
 }
 
+// A reading the service refuses leaves the last one as it was.
 std::string Pen(CommandChannel::Session& session, Words args)
 {
-    session.pen.time.reset();
-    if (const auto error = ApplySampleWords(session.pen, args))
+    service::PenSample sample = session.pen;
+    sample.time.reset();
+    if (const auto error = ApplySampleWords(sample, args))
         return "error " + *error;
-    return PenReply(session.service.Pen(session.pen));
+    const service::PenResult result = session.service.Pen(sample);
+    if (result == service::PenResult::Delivered)
+        session.pen = sample;
+    return PenReply(result);
 }
 
 std::string Play(CommandChannel::Session& session, Words args)

@@ -12,7 +12,7 @@
 //   set CHAIN HEX                       "ok" once the model took a Set of the chain
 //                                       (a refusal is "error status 0xNNNN")
 //   pen WORDS                           one tablet reading (service/sim/sample_words.h); what
-//                                       it does not name stays as the last pen command left it
+//                                       it does not name stays as the last reading taken left it
 //   play FILE                           plays a stroke script (service/sim/stroke_script.h) at
 //                                       the tablet's packet rate; "ok N" with the readings
 //                                       played, once it has ended

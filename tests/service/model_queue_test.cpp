@@ -220,22 +220,6 @@ private:
     Bytes m_packets;
 };
 
-// The attached block of the answer image in the client's area; empty for none.
-Bytes AttachedBlock(std::span<const std::uint8_t> area)
-{
-    using namespace qor::image;
-    const std::uint32_t count = qor::ReadLe<std::uint32_t>(area, kDescriptorCountOffset).value_or(0);
-    for (std::uint32_t n = 0; n < count; ++n) {
-        const std::uint64_t at = kDescriptorsOffset + std::uint64_t{n} * kDescriptorSize;
-        if (qor::ReadLe<std::uint32_t>(area, at + kDescriptorKindOffset) != kBlobAttached)
-            continue;
-        const std::uint32_t offset = qor::ReadLe<std::uint32_t>(area, at + kDescriptorBlobOffset).value_or(0);
-        const std::uint32_t size = qor::ReadLe<std::uint32_t>(area, at + kDescriptorBlobSizeOffset).value_or(0);
-        return Bytes(area.begin() + offset, area.begin() + offset + size);
-    }
-    return {};
-}
-
 TEST_F(ServiceTest, AQueueReadsPacketsTravelAsTheAttachedBlockOrTheAnswerIsTooLarge)
 {
     const std::vector<ChainKey> queueChain = {{EObjectIDTAA}, {EObjectIDActiveContext, 0x801, kAddressByHandle}, {EParameterIDQueue}};

@@ -1,6 +1,8 @@
 #include "tests/service/service_fixture.h"
 
 #include "link/event_packet.h"
+#include "link/image_bytes.h"
+#include "link/packet_image.h"
 #include "tests/support/child_process.h"
 
 namespace qor::test {
@@ -42,6 +44,23 @@ Reply Ask(RawClient& client, ECommand command, const std::vector<ChainKey>& chai
 Reply AskVersion(RawClient& client)
 {
     return Ask(client, ECommand::Get, {{EObjectIDSystem}, {EParameterIDDriverVersion}});
+}
+
+std::vector<std::uint8_t> AttachedBlock(std::span<const std::uint8_t> area)
+{
+    using namespace qor::image;
+    const std::uint32_t count = qor::ReadLe<std::uint32_t>(area, kDescriptorCountOffset).value_or(0);
+    for (std::uint32_t n = 0; n < count; ++n) {
+        const std::uint64_t at = kDescriptorsOffset + std::uint64_t{n} * kDescriptorSize;
+        if (qor::ReadLe<std::uint32_t>(area, at + kDescriptorKindOffset) != kBlobAttached)
+            continue;
+        const std::uint32_t offset = qor::ReadLe<std::uint32_t>(area, at + kDescriptorBlobOffset).value_or(0);
+        const std::uint32_t size = qor::ReadLe<std::uint32_t>(area, at + kDescriptorBlobSizeOffset).value_or(0);
+        if (std::uint64_t{offset} + size > area.size())
+            return {};
+        return {area.begin() + offset, area.begin() + offset + size};
+    }
+    return {};
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs)

@@ -36,6 +36,10 @@ Reply Ask(RawClient& client, ECommand command, const std::vector<ChainKey>& chai
 Reply AskVersion(RawClient& client);
 Reply ReplyOf(Outcome outcome, CEventPacket& answer);
 
+// The attached block of the answer image in the client's area (a queue read's packets); empty
+// for none.
+std::vector<std::uint8_t> AttachedBlock(std::span<const std::uint8_t> area);
+
 // Waits a bounded while for something the service does on its own threads.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000);
 

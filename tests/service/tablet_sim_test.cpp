@@ -1,10 +1,13 @@
-// tablet-sim.exe as a separate process: its "ready" line, its options, its command channel, its
-// request log file, and its run under the service control manager.
+// tablet-sim.exe as a separate process: its "ready" line, its options, its command channel (pen
+// input and stroke scripts among it), its request log file, and its run under the service
+// control manager.
 #include <windows.h>
 
+#include <array>
 #include <fstream>
 
 #include "link/event_packet.h"
+#include "link/queue_attachment.h"
 #include "service/tablet_service.h"
 #include "settings/settings_archive.h"
 #include "settings/settings_containers.h"
@@ -179,6 +182,103 @@ TEST(TabletSim, LogFileHasOneLinePerRequest)
     const std::string pid = std::to_string(GetCurrentProcessId());
     EXPECT_EQ(ReadWholeFile(log), "pid=" + pid + " cmd=Set keys=2/0/1,186/0/0 data=2A status=0x0000\n" +
                                       "pid=" + pid + " cmd=Get keys=1/0/0,219/0/0 data= status=0x0000\n");
+}
+
+Bytes Le32s(std::initializer_list<std::uint32_t> words)
+{
+    Bytes bytes;
+    for (const std::uint32_t word : words) {
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
+    }
+    return bytes;
+}
+
+std::uint32_t WordAt(const Bytes& bytes, std::size_t offset)
+{
+    return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+}
+
+// The window messages waiting for the client, as (message, wParam, lParam), until none is left.
+std::vector<std::array<std::uint32_t, 3>> ListenAll(RawClient& client)
+{
+    std::vector<std::array<std::uint32_t, 3>> messages;
+    for (;;) {
+        const Reply reply = Ask(client, ECommand::Listen, {});
+        const auto map = CSettingsMap::CastToMap(ReadFromASN1Binary(reply.data));
+        if (reply.data.empty() || !map)
+            return messages;
+        messages.push_back({static_cast<std::uint32_t>(IntegerForKey(*map, "MSG", 0)),
+                            static_cast<std::uint32_t>(IntegerForKey(*map, "WPARAM", 0)),
+                            static_cast<std::uint32_t>(IntegerForKey(*map, "LPARAM", 0))});
+    }
+}
+
+TEST(TabletSim, APlayedStrokeArrivesInTheContextsQueueWithItsMessages)
+{
+    RunningSim sim;
+    RawClient client;
+    ASSERT_TRUE(client.Connect());
+    // A context on the built-in tablet (system ID 1), as the library opens one: created, given its
+    // layout and window, enabled; its queue large enough for the stroke.
+    const std::vector<ChainKey> manager = {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}};
+    std::vector<ChainKey> create = manager;
+    create.push_back({EParameterIDActiveContext});
+    const Reply made = Ask(client, ECommand::Create, create, Le32s({0x11, GetCurrentProcessId()}));
+    ASSERT_EQ(made.data.size(), 8u);
+    const std::uint32_t handle = made.data[0] | made.data[1] << 8;
+    const auto onContext = [&](std::int32_t parameter) {
+        std::vector<ChainKey> chain = manager;
+        chain.push_back({EObjectIDContext, handle, kAddressByHandle});
+        chain.push_back({parameter});
+        return chain;
+    };
+    constexpr std::uint32_t kLayout = 0x0192;  // PK_STATUS, PK_SERIAL_NUMBER, PK_X, PK_Y
+    constexpr std::uint32_t kMessages = 0x0004;  // CXO_MESSAGES
+    constexpr std::uint32_t kWindow = 0x10020;
+    EXPECT_EQ(Ask(client, ECommand::Set, onContext(EParameterIDPacketData), Le32s({kLayout})).status, 0);
+    EXPECT_EQ(Ask(client, ECommand::Set, onContext(EParameterIDPlatformData), Le32s({kMessages | 0x7FF0u << 16, 0, kWindow, 0})).status, 0);
+    EXPECT_EQ(Ask(client, ECommand::Set, onContext(EParameterIDStatus), {0, 0}).status, 0);
+    const std::vector<ChainKey> queue = {{EObjectIDTAA}, {EObjectIDActiveContext, handle, kAddressByHandle}, {EParameterIDQueue}};
+    std::vector<ChainKey> queueSize = queue;
+    queueSize.back() = {EParameterIDRange};
+    EXPECT_EQ(Ask(client, ECommand::Set, queueSize, {0, 1}).status, 0);
+    ListenAll(client);
+
+    // 110 ms at the tablet's 200 packets a second: 23 readings, the last out of range.
+    ScratchDirectory scratch;
+    const std::wstring script = scratch.Path(L"stroke.txt");
+    std::ofstream(Narrow(script)) << "# down, across, up\n"
+                                     "0   x=1000 y=1000 pressure=0\n"
+                                     "50  x=6000 y=1000 pressure=4000 buttons=1\n"
+                                     "100 x=6000 y=6000 pressure=0\n"
+                                     "110 out\n";
+    EXPECT_EQ(sim.process.Command("play " + Narrow(script)), "ok 23");
+
+    Bytes read(kQueueRequestSize, 0);
+    read[0] = static_cast<std::uint8_t>(kQueueRequestSize);
+    read[12] = 100;  // wMaxPkts
+    read[24] = 1;    // a buffer address, which makes the service attach the packets
+    const Reply answer = Ask(client, ECommand::Get, queue, read);
+    ASSERT_EQ(answer.status, 0);
+    const Bytes packets = AttachedBlock(client.Area());
+    ASSERT_EQ(packets.size(), 23u * 16);
+    for (std::uint32_t n = 0; n < 23; ++n)
+        EXPECT_EQ(WordAt(packets, n * 16 + 4), n + 1) << "serial of packet " << n;
+    // The template maps the whole tablet (27940 high) onto itself, with y upwards.
+    EXPECT_EQ(Bytes(packets.begin(), packets.begin() + 16), Le32s({0, 1, 1000, 27940 - 1000}));
+    EXPECT_EQ(Bytes(packets.begin() + 10 * 16, packets.begin() + 11 * 16), Le32s({0, 11, 6000, 27940 - 1000}));
+    EXPECT_EQ(Bytes(packets.end() - 16, packets.end()), Le32s({1, 23, 6000, 27940 - 6000})) << "TPS_PROXIMITY";
+
+    std::vector<std::array<std::uint32_t, 3>> expected = {{0x7FF5, handle, 0x10001}};
+    for (std::uint32_t serial = 1; serial <= 23; ++serial)
+        expected.push_back({0x7FF0, serial, handle});
+    expected.push_back({0x7FF5, handle, 0});
+    EXPECT_EQ(ListenAll(client), expected);
+
+    for (const char* wrong : {"pen cursor=3", "pen tablet=9", "pen x=", "pen shake=1", "play no-such-file.txt"})
+        EXPECT_EQ(sim.process.Command(wrong).rfind("error ", 0), 0u) << wrong;
+    EXPECT_EQ(sim.process.Command("pen x=2000 y=2000"), "ok");
 }
 
 // The service control manager's view of OTabletServiceQor, removed again at the end.
