@@ -74,6 +74,17 @@ std::uint16_t WriteAnswer(std::span<std::uint8_t> area, CEventPacket& answer, st
     return answer.Status;
 }
 
+std::uint32_t AttachRoom(std::size_t areaSize, const Request& request)
+{
+    using namespace qor::image;
+    std::uint64_t used = kDescriptorsOffset + 2 * kDescriptorSize + request.data.size();  // data, attached block
+    for (const Key& key : request.chain) {
+        if (key.mode == kAddressByText)
+            used += kDescriptorSize + key.text.size() + 1;
+    }
+    return used >= areaSize ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(areaSize - used, UINT32_MAX));
+}
+
 void WriteGarbage(std::span<std::uint8_t> area)
 {
     const std::size_t length = std::min<std::size_t>(area.size(), qor::image::kHeaderSize);

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <span>
 
+#include "service/request.h"
+
 class CEventPacket;
 
 namespace qor::service {
@@ -14,6 +16,10 @@ namespace qor::service {
 // as kStatusAnswerTooLarge. Answers the status that went out.
 std::uint16_t WriteAnswer(std::span<std::uint8_t> area, CEventPacket& answer,
                           std::span<const std::uint8_t> attached = {});
+
+// The bytes left for the attached block when the answer to this request, with the request's own
+// chain and data, is packed into an area of `areaSize` bytes.
+std::uint32_t AttachRoom(std::size_t areaSize, const Request& request);
 
 // What a broken service might leave instead of an answer: no image at all.
 void WriteGarbage(std::span<std::uint8_t> area);

@@ -59,6 +59,7 @@ void ExchangeLoop::Serve()
             record.status = WriteAnswer(area, answer);
         } else {
             record.request = RequestFromPacket(m_channel->ClientPid(), packet);
+            record.request.attachRoom = AttachRoom(area.size(), record.request);
             fault = m_context.faults.TakeForRequest(record.request);
             Answer answer = m_context.dispatch.Handle(record.request, m_channel->Notifications());
             if (fault)

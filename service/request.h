@@ -33,6 +33,8 @@ struct Request {
     KeyChain chain;
     std::vector<std::uint8_t> data;
     std::uint32_t flagWord = 0;
+    // The most bytes of packets a queue read's answer can carry in the client's area.
+    std::uint32_t attachRoom = UINT32_MAX;
 
     // The identifier of the chain's last key: the parameter; 0 for an empty chain.
     std::int32_t Parameter() const { return chain.empty() ? 0 : chain.back().identifier; }

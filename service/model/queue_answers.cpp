@@ -1,5 +1,6 @@
 #include "service/model/queue_answers.h"
 
+#include <algorithm>
 #include <span>
 
 #include "link/image_bytes.h"
@@ -25,6 +26,7 @@ constexpr std::size_t kCountOffset = 8;
 constexpr std::size_t kResultOffset = 10;
 
 constexpr std::uint32_t kAttachedLimit = UINT16_MAX;  // wDataBytes is 16 bits
+// A read takes what fits in the client's area too: packets left out stay queued.
 
 struct ReadMode {
     bool byRange;
@@ -66,7 +68,7 @@ Answer Read(PacketQueue& queue, const Request& request)
         if (mode.byRange && (packet.serial < begin || packet.serial > end))
             continue;
         ++found;
-        const bool fits = attached.size() + packet.bytes.size() <= kAttachedLimit;
+        const bool fits = attached.size() + packet.bytes.size() <= std::min(kAttachedLimit, request.attachRoom);
         if (hasBuffer && chosen.size() < most && fits) {
             chosen.push_back(position);
             attached.insert(attached.end(), packet.bytes.begin(), packet.bytes.end());

@@ -1,6 +1,7 @@
 // A context's packet queue: reads by count and by serial range, peeks, flushes, bounds, size and
 // overflow, on the model's own objects; and the packets of a queue read reaching the client as
 // the answer image's attached block.
+#include <numeric>
 #include <variant>
 
 #include "link/image_bytes.h"
@@ -246,6 +247,45 @@ TEST_F(ServiceTest, AQueueReadsPacketsTravelAsTheAttachedBlockOrTheAnswerIsTooLa
         EXPECT_EQ(AttachedBlock(client.Area()), entry.status == kStatusSuccess ? packets : Bytes{});
         EXPECT_EQ(reply.data.size(), entry.status == kStatusSuccess ? kQueueRequestSize : 0u);
     }
+}
+
+TEST_F(ServiceTest, ATakeOutReadLeavesQueuedWhatDoesNotFitTheClientsArea)
+{
+    service::ServiceOptions options;
+    options.dataSize = 512;
+    Restart(options);
+    RawClient& client = Client();
+    const std::vector<ChainKey> create = {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EParameterIDActiveContext}};
+    const Reply made = Ask(client, ECommand::Create, create, Bytes(8, 0));
+    ASSERT_EQ(made.data.size(), 8u);
+    const std::uint16_t handle = static_cast<std::uint16_t>(made.data[0] | made.data[1] << 8);
+    const auto onContext = [&](std::int32_t parameter) {
+        return std::vector<ChainKey>{{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EObjectIDContext, handle, kAddressByHandle}, {parameter}};
+    };
+    // PK_SERIAL_NUMBER, PK_X, PK_Y: 12-byte packets, 60 of them, more than 512 bytes hold.
+    ASSERT_EQ(Ask(client, ECommand::Set, onContext(EParameterIDPacketData), {0x90, 0x01, 0, 0}).status, 0);
+    ASSERT_EQ(Ask(client, ECommand::Set, onContext(EParameterIDStatus), {0, 0}).status, 0);
+    const std::vector<ChainKey> queue = {{EObjectIDTAA}, {EObjectIDActiveContext, handle, kAddressByHandle}, {EParameterIDQueue}};
+    ASSERT_EQ(Ask(client, ECommand::Set, {queue[0], queue[1], {EParameterIDRange}}, {100, 0}).status, 0);
+    for (std::int32_t n = 0; n < 60; ++n) {
+        service::PenSample sample;
+        sample.tablet = 1;
+        sample.x = 100 * n;
+        ASSERT_EQ(Service().Pen(sample), service::PenResult::Delivered);
+    }
+
+    std::vector<std::uint32_t> serials;
+    for (int read = 0; read < 4; ++read) {
+        const Reply reply = Ask(client, ECommand::Get, queue, ReadRecord(0, 0, 0, 100));
+        ASSERT_EQ(reply.status, kStatusSuccess);
+        const Bytes packets = AttachedBlock(client.Area());
+        EXPECT_EQ(packets.size(), Field16(reply.data, 16) * 12u);
+        for (std::size_t at = 0; at + 12 <= packets.size(); at += 12)
+            serials.push_back(packets[at] | packets[at + 1] << 8);
+    }
+    std::vector<std::uint32_t> expected(60);
+    std::iota(expected.begin(), expected.end(), 1u);
+    EXPECT_EQ(serials, expected) << "every packet arrives once, in order, over several reads";
 }
 
 }  // namespace
