@@ -28,10 +28,15 @@ std::uint32_t ButtonEvent(std::uint32_t now, std::uint32_t before)
 void AppendItem(std::vector<std::uint8_t>& bytes, std::uint32_t item, const PacketItems& now, const PacketItems& base,
                 bool relative)
 {
-    const auto value = [&](auto field) { return relative ? now.*field - base.*field : now.*field; };
+    // Differences wrap as 32-bit words do.
+    const auto word = [&](auto current, auto previous) {
+        const auto value = static_cast<std::uint32_t>(current);
+        return relative ? value - static_cast<std::uint32_t>(previous) : value;
+    };
+    const auto value = [&](auto field) { return word(now.*field, base.*field); };
     const auto triple = [&](std::array<std::int32_t, 3> PacketItems::*field) {
         for (std::size_t i = 0; i < 3; ++i)
-            Append(bytes, relative ? (now.*field)[i] - (base.*field)[i] : (now.*field)[i]);
+            Append(bytes, word((now.*field)[i], (base.*field)[i]));
     };
     switch (item) {
     case PK_CONTEXT: return Append(bytes, now.context);
