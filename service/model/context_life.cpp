@@ -16,14 +16,6 @@ constexpr std::uint16_t kSystemOption = 0x0001;  // CXO_SYSTEM in the mapping op
 constexpr std::size_t kPropertyHeader = 15;      // a property record's bytes before its data
 constexpr std::size_t kPropertyLengthOffset = 8;
 
-std::uint32_t Word(const Bytes& bytes, std::size_t offset)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
-        value |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
-    return value;
-}
-
 bool NumberTaken(const TabletObject& tablet, std::uint32_t number)
 {
     return std::ranges::any_of(tablet.contexts, [&](const ContextObject& c) { return c.number == number; });
@@ -144,7 +136,7 @@ Answer SystemContextOf(ObjectTree&, const Target& target, const Request& request
 // the caller's own record while nothing was set.
 Answer ExtensionProperty(ObjectTree&, const Target& target, const Request& request)
 {
-    const std::size_t stated = Word(request.data, kPropertyLengthOffset);
+    const std::size_t stated = NumberAt(request.data, kPropertyLengthOffset);
     if (request.data.size() < kPropertyHeader || stated != request.data.size() - kPropertyHeader)
         return kNotThisCommand;
     std::map<std::uint32_t, Bytes>& properties = target.context->properties;

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "link/vocabulary.h"
+#include "service/model/value_bytes.h"
 
 namespace qor::service::model {
 namespace {
@@ -15,12 +16,8 @@ std::array<std::int32_t, 3> Triple(const ValueMap& values, std::int32_t paramete
     const auto found = values.find(parameter);
     if (found == values.end() || found->second.size() < 12)
         return triple;
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-        std::uint32_t word = 0;
-        for (std::size_t i = 0; i < 4; ++i)
-            word |= static_cast<std::uint32_t>(found->second[axis * 4 + i]) << (8 * i);
-        triple[axis] = static_cast<std::int32_t>(word);
-    }
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        triple[axis] = static_cast<std::int32_t>(NumberAt(found->second, axis * 4));
     return triple;
 }
 

@@ -3,6 +3,7 @@
 #include "info/wintab.h"
 #include "link/vocabulary.h"
 #include "service/model/key_resolver.h"
+#include "service/model/value_bytes.h"
 
 namespace qor::service::model {
 namespace {
@@ -12,19 +13,6 @@ constexpr std::size_t kMessageBaseOffset = 2;
 constexpr std::size_t kWindowOffset = 8;
 constexpr std::uint16_t kEnabled = 0;
 
-std::uint32_t Number(const Bytes& bytes, std::size_t offset, std::size_t size)
-{
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < size && offset + i < bytes.size(); ++i)
-        value |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
-    return value;
-}
-
-std::uint32_t StoredNumber(const ContextObject& context, std::int32_t parameter, std::size_t size)
-{
-    const auto found = context.values.find(parameter);
-    return found == context.values.end() ? 0 : Number(found->second, 0, size);
-}
 
 void Announce(ObjectTree& tree, TabletObject& tablet, ContextObject& context, std::uint32_t message)
 {
@@ -40,8 +28,14 @@ ContextOwner OwnerOf(const ContextObject& context)
     if (found == context.values.end())
         return {};
     const Bytes& platform = found->second;
-    return {Number(platform, kWindowOffset, 4), static_cast<std::uint16_t>(Number(platform, kMessageBaseOffset, 2)),
-            static_cast<std::uint16_t>(Number(platform, kOptionsOffset, 2))};
+    return {NumberAt(platform, kWindowOffset), static_cast<std::uint16_t>(NumberAt(platform, kMessageBaseOffset, 2)),
+            static_cast<std::uint16_t>(NumberAt(platform, kOptionsOffset, 2))};
+}
+
+std::uint32_t StoredNumber(const ContextObject& context, std::int32_t parameter)
+{
+    const auto found = context.values.find(parameter);
+    return found == context.values.end() ? 0 : NumberAt(found->second, 0);
 }
 
 std::uint32_t ApplicationHandle(const TabletObject& tablet, const ContextObject& context)
@@ -56,7 +50,7 @@ bool SpeaksForContext(ObjectTree& tree, const ContextObject& context)
 
 std::uint32_t ContextStatus(const TabletObject& tablet, const ContextObject& context)
 {
-    const bool disabled = StoredNumber(context, EParameterIDStatus, 2) != kEnabled;
+    const bool disabled = StoredNumber(context, EParameterIDStatus) != kEnabled;
     const bool onTop = !tablet.contexts.empty() && &tablet.contexts.front() == &context;
     return (disabled ? CXS_DISABLED : 0) | (onTop ? CXS_ONTOP : 0);
 }

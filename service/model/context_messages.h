@@ -16,6 +16,8 @@ struct ContextOwner {
     std::uint16_t options = 0;  // the CXO_ message options
 };
 ContextOwner OwnerOf(const ContextObject& context);
+// A number the context holds (of 4 bytes or fewer); 0 when it holds none.
+std::uint32_t StoredNumber(const ContextObject& context, std::int32_t parameter);
 
 // The handle as the application holds it: tablet field 0 for a context on all tablets.
 std::uint32_t ApplicationHandle(const TabletObject& tablet, const ContextObject& context);

@@ -16,15 +16,6 @@ namespace {
 constexpr std::uint32_t kEnabled = 0;
 constexpr std::uint16_t kLastSerial = 0x7FFF;
 
-std::uint32_t Stored(const ContextObject& context, std::int32_t parameter)
-{
-    const auto found = context.values.find(parameter);
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; found != context.values.end() && i < 4 && i < found->second.size(); ++i)
-        value |= static_cast<std::uint32_t>(found->second[i]) << (8 * i);
-    return value;
-}
-
 std::uint32_t ProximityWord(bool inContext, bool inRange) { return (inRange ? 1u << 16 : 0) | (inContext ? 1 : 0); }
 
 bool IsEraser(std::uint8_t slot) { return slot % 3 == 2; }
@@ -35,7 +26,7 @@ ContextObject* Receiver(TabletObject& tablet, const PenSample& sample)
     if (!sample.inProximity)
         return nullptr;
     for (ContextObject& context : tablet.contexts) {
-        if (Stored(context, EParameterIDStatus) == kEnabled && Contains(AreaOf(context.values), sample.x, sample.y))
+        if (StoredNumber(context, EParameterIDStatus) == kEnabled && Contains(AreaOf(context.values), sample.x, sample.y))
             return &context;
     }
     return nullptr;
@@ -66,8 +57,8 @@ bool Moves(const ContextObject& copy, const PacketItems& now, const PacketItems&
 {
     const std::uint32_t down = now.buttons & ~buttonsBefore;
     const std::uint32_t up = buttonsBefore & ~now.buttons;
-    return (ChangedItems(now, before) & Stored(copy, EParameterIDMoveMask) & ~PK_BUTTONS) != 0 ||
-           (down & Stored(copy, EParameterIDButtonMask1)) != 0 || (up & Stored(copy, EParameterIDButtonMask2)) != 0 ||
+    return (ChangedItems(now, before) & StoredNumber(copy, EParameterIDMoveMask) & ~PK_BUTTONS) != 0 ||
+           (down & StoredNumber(copy, EParameterIDButtonMask1)) != 0 || (up & StoredNumber(copy, EParameterIDButtonMask2)) != 0 ||
            now.cursor != before.cursor || now.status != before.status;
 }
 
@@ -87,11 +78,11 @@ void Deliver(ObjectTree& tree, const TabletObject& tablet, ContextObject& copy, 
     const bool newCursor = !pen.last || pen.last->cursor != items.cursor;
     items.serial = pen.nextSerial;
     pen.nextSerial = pen.nextSerial >= kLastSerial ? 1 : pen.nextSerial + 1;
-    const std::uint32_t packetData = Stored(copy, EParameterIDPacketData);
+    const std::uint32_t packetData = StoredNumber(copy, EParameterIDPacketData);
     QueuedPacket packet{static_cast<std::uint16_t>(items.serial),
-                        LayOut(items, pen.last, packetData, Stored(copy, EParameterIDPacketMode))};
+                        LayOut(items, pen.last, packetData, StoredNumber(copy, EParameterIDPacketMode))};
     pen.last = items;
-    const auto capacity = static_cast<std::int16_t>(Stored(*standing, EParameterIDRange));
+    const auto capacity = static_cast<std::int16_t>(StoredNumber(*standing, EParameterIDRange));
     const bool queued =
         standing->queue.Add(std::move(packet), static_cast<std::size_t>(std::max<std::int16_t>(capacity, 0)),
                             StatusOffset(packetData));

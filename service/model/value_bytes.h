@@ -27,6 +27,15 @@ std::vector<std::uint8_t> Le(T value)
     return bytes;
 }
 
+// The little-endian number of the `size` bytes at `offset`, as far as the bytes reach.
+inline std::uint32_t NumberAt(const std::vector<std::uint8_t>& bytes, std::size_t offset, std::size_t size = 4)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < size && i < 4 && offset + i < bytes.size(); ++i)
+        value |= static_cast<std::uint32_t>(bytes[offset + i]) << (8 * i);
+    return value;
+}
+
 // The text, cut to leave room for its terminator, zero-filled to `size` bytes.
 inline std::vector<std::uint8_t> TextBytes(std::string_view text, std::size_t size)
 {

@@ -5,6 +5,22 @@
 
 namespace qor::sim {
 
+std::vector<std::string_view> SplitWords(std::string_view line)
+{
+    std::vector<std::string_view> words;
+    for (;;) {
+        const std::size_t start = line.find_first_not_of(" \t\r\n");
+        if (start == std::string_view::npos)
+            return words;
+        line.remove_prefix(start);
+        const std::size_t end = line.find_first_of(" \t\r\n");
+        words.push_back(line.substr(0, end));
+        if (end == std::string_view::npos)
+            return words;
+        line.remove_prefix(end);
+    }
+}
+
 std::optional<std::uint32_t> ParseNumber(std::string_view text, std::uint32_t limit)
 {
     int base = 10;

@@ -4,10 +4,14 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "link/answer_records.h"
 
 namespace qor::sim {
+
+// The words of a line, between blanks, tabs and line ends.
+std::vector<std::string_view> SplitWords(std::string_view line);
 
 // Decimal, or hexadecimal after "0x"; nothing for anything else or a value above `limit`.
 std::optional<std::uint32_t> ParseNumber(std::string_view text, std::uint32_t limit = UINT32_MAX);

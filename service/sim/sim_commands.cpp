@@ -22,22 +22,6 @@ using service::FaultKind;
 using service::TabletService;
 using Words = std::span<const std::string_view>;
 
-std::vector<std::string_view> SplitWords(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    for (;;) {
-        const std::size_t start = line.find_first_not_of(" \t\r\n");
-        if (start == std::string_view::npos)
-            return words;
-        line.remove_prefix(start);
-        const std::size_t end = line.find_first_of(" \t\r\n");
-        words.push_back(line.substr(0, end));
-        if (end == std::string_view::npos)
-            return words;
-        line.remove_prefix(end);
-    }
-}
-
 std::optional<std::vector<std::uint8_t>> ParseHex(std::string_view text)
 {
     if (text.size() % 2 != 0)

@@ -10,22 +10,6 @@ namespace {
 
 using service::PenSample;
 
-std::vector<std::string_view> Words(std::string_view line)
-{
-    std::vector<std::string_view> words;
-    for (;;) {
-        const std::size_t start = line.find_first_not_of(" \t\r");
-        if (start == std::string_view::npos)
-            return words;
-        line.remove_prefix(start);
-        const std::size_t end = line.find_first_of(" \t\r");
-        words.push_back(line.substr(0, end));
-        if (end == std::string_view::npos)
-            return words;
-        line.remove_prefix(end);
-    }
-}
-
 template <class T>
 T Between(T from, T to, std::uint64_t part, std::uint64_t whole)
 {
@@ -47,7 +31,7 @@ std::variant<StrokeScript, std::string> ParseStroke(std::string_view text)
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         ++number;
         line = line.substr(0, line.find('#'));
-        const std::vector<std::string_view> words = Words(line);
+        const std::vector<std::string_view> words = SplitWords(line);
         if (words.empty())
             continue;
         const std::string where = "line " + std::to_string(number) + ": ";

@@ -109,7 +109,6 @@ TEST(ConfigReader, EveryExampleSetUpReads)
     EXPECT_EQ(std::get<ConfigError>(missing).line, 0u);
 }
 
-Bytes Le16(std::uint16_t value) { return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}; }
 
 Bytes Start(const Bytes& data, std::size_t count) { return Bytes(data.begin(), data.begin() + std::min(count, data.size())); }
 

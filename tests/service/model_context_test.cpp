@@ -10,8 +10,6 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Le16(std::uint16_t value) { return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}; }
-
 const std::vector<ChainKey> kManager = {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}};
 
 std::vector<ChainKey> ManagerParameter(std::int32_t parameter, std::uint32_t value = 0, std::int32_t mode = kAddressByValue)

@@ -12,6 +12,7 @@
 #include "service/model/packet_layout.h"
 #include "service/model/tablet_model.h"
 #include "service/service_status.h"
+#include "tests/service/service_fixture.h"
 
 namespace qor::test {
 namespace {
@@ -69,18 +70,6 @@ Posted Message(std::uint32_t base, std::uint32_t message, std::uint32_t wparam, 
 {
     return {kClient, {kWindow, base + message - WT_DEFBASE, wparam, lparam}};
 }
-
-Bytes Words(std::initializer_list<std::uint32_t> words)
-{
-    Bytes bytes;
-    for (const std::uint32_t word : words) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
-    }
-    return bytes;
-}
-
-Bytes Half(std::uint16_t value) { return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)}; }
 
 Key At(std::int32_t identifier, std::uint32_t value = 0, std::int32_t mode = kAddressByValue)
 {
@@ -149,31 +138,31 @@ protected:
     {
         const service::Answer made = Ask(ECommand::Create,
                                          {At(EObjectIDTablet, tablet), At(EObjectIDTabletMgr), At(EParameterIDActiveContext, createKey)},
-                                         Words({0x11, kClient}));
+                                         Le32s({0x11, kClient}));
         EXPECT_EQ(made.status, 0);
         return made.data.size() == 8 ? static_cast<std::uint16_t>(made.data[0] | made.data[1] << 8) : 0;
     }
     void Configure(std::uint16_t tablet, std::uint16_t handle, const ContextSetUp& setUp)
     {
         const auto triple = [](const std::array<std::int32_t, 3>& v) {
-            return Words({static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2])});
+            return Le32s({static_cast<std::uint32_t>(v[0]), static_cast<std::uint32_t>(v[1]), static_cast<std::uint32_t>(v[2])});
         };
-        Set(OnContext(tablet, handle, EParameterIDPacketData), Words({setUp.packetData}));
-        Set(OnContext(tablet, handle, EParameterIDPacketMode), Words({setUp.packetMode}));
-        Set(OnContext(tablet, handle, EParameterIDMoveMask), Words({setUp.moveMask}));
-        Set(OnContext(tablet, handle, EParameterIDButtonMask1), Words({setUp.buttonDownMask}));
-        Set(OnContext(tablet, handle, EParameterIDButtonMask2), Words({setUp.buttonUpMask}));
+        Set(OnContext(tablet, handle, EParameterIDPacketData), Le32s({setUp.packetData}));
+        Set(OnContext(tablet, handle, EParameterIDPacketMode), Le32s({setUp.packetMode}));
+        Set(OnContext(tablet, handle, EParameterIDMoveMask), Le32s({setUp.moveMask}));
+        Set(OnContext(tablet, handle, EParameterIDButtonMask1), Le32s({setUp.buttonDownMask}));
+        Set(OnContext(tablet, handle, EParameterIDButtonMask2), Le32s({setUp.buttonUpMask}));
         Set(OnContext(tablet, handle, EParameterIDInputOrigin), triple(setUp.inOrigin));
         Set(OnContext(tablet, handle, EParameterIDInputExtent), triple(setUp.inExtent));
         Set(OnContext(tablet, handle, EParameterIDOutputOrigin), triple({0, 0, 0}));
         Set(OnContext(tablet, handle, EParameterIDOutputExtent), triple(setUp.outExtent));
         Set(OnContext(tablet, handle, EParameterIDPlatformData),
-            Words({setUp.options | static_cast<std::uint32_t>(setUp.messageBase) << 16, 0, setUp.window, 0}));
-        Set(OnContext(tablet, handle, EParameterIDOrigin), Half(1));
+            Le32s({setUp.options | static_cast<std::uint32_t>(setUp.messageBase) << 16, 0, setUp.window, 0}));
+        Set(OnContext(tablet, handle, EParameterIDOrigin), Le16(1));
     }
     void Enable(std::uint16_t tablet, std::uint16_t handle, bool enable = true)
     {
-        Set(OnContext(tablet, handle, EParameterIDStatus), Half(enable ? 0 : 1));
+        Set(OnContext(tablet, handle, EParameterIDStatus), Le16(enable ? 0 : 1));
     }
     std::uint16_t Open(const ContextSetUp& setUp = {}, std::uint16_t tablet = 1)
     {
@@ -239,9 +228,9 @@ TEST_F(PenModel, AStrokeArrivesInTheContextsLayoutWithSerialsAndTheMessagesItsOw
         // status, serial, cursor (system ID 1 × 6 + slot 1), buttons, x, y, pressure; the output
         // area is 1000 × 500 with y upwards.
         const std::vector<Bytes> expected = {
-            Words({0, 1, 7, 0, 0, 0, 0}),
-            Words({0, 2, 7, 1, 1000, 500, 1023}),
-            Words({TPS_PROXIMITY, 3, 7, 0, 1000, 500, 0}),
+            Le32s({0, 1, 7, 0, 0, 0, 0}),
+            Le32s({0, 2, 7, 1, 1000, 500, 1023}),
+            Le32s({TPS_PROXIMITY, 3, 7, 0, 1000, 500, 0}),
         };
         EXPECT_EQ(TakePackets(handle, setUp.packetData), expected);
 
@@ -341,13 +330,13 @@ TEST_F(PenModel, APacketLostToAFullQueueLeavesItsSerialOutAndMarksTheNextOne)
     setUp.packetData = PK_STATUS | PK_SERIAL_NUMBER;
     setUp.options = CXO_MESSAGES;
     const std::uint16_t handle = Open(setUp);
-    Set(OnQueue(handle, EParameterIDRange), Half(2));
+    Set(OnQueue(handle, EParameterIDRange), Le16(2));
     TakePosted();
     for (std::int32_t x = 0; x < 3; ++x)
         m_model.Feed(Reading(x * 1000, 0));
-    EXPECT_EQ(TakePackets(handle, setUp.packetData), (std::vector<Bytes>{Words({0, 1}), Words({0, 2})}));
+    EXPECT_EQ(TakePackets(handle, setUp.packetData), (std::vector<Bytes>{Le32s({0, 1}), Le32s({0, 2})}));
     m_model.Feed(Reading(3000, 0));
-    EXPECT_EQ(TakePackets(handle, setUp.packetData), (std::vector<Bytes>{Words({TPS_QUEUE_ERR, 4})}));
+    EXPECT_EQ(TakePackets(handle, setUp.packetData), (std::vector<Bytes>{Le32s({TPS_QUEUE_ERR, 4})}));
     std::vector<std::uint32_t> packetMessages;
     for (const Posted& posted : TakePosted()) {
         if (posted.message.msg == 0x7F00)
@@ -376,7 +365,7 @@ TEST_F(PenModel, AContextOnAllTabletsTakesThePacketsOfEveryTabletUnderItsOneHand
     onTablet4.tablet = 4;
     m_model.Feed(onTablet4);
     EXPECT_EQ(TakePackets(handle, setUp.packetData),
-              (std::vector<Bytes>{Words({handle, 1, 7, 1000, 0}), Words({handle, 2, 25, 1000, 500})}));
+              (std::vector<Bytes>{Le32s({handle, 1, 7, 1000, 0}), Le32s({handle, 2, 25, 1000, 500})}));
     const std::vector<Posted> posted = TakePosted();
     ASSERT_FALSE(posted.empty());
     for (const Posted& message : posted)
@@ -394,7 +383,7 @@ TEST_F(PenModel, ContextsTellTheirOwnersWhenTheyOpenChangeMoveAndClose)
     const std::uint16_t second = Open();
     const auto overlap = [&](std::uint16_t handle, bool toTop) {
         Set({At(EObjectIDTablet, 1), At(EObjectIDTabletMgr), At(EParameterIDStatusSubordinate, handle, kAddressByHandle)},
-            Half(toTop ? 1 : 0));
+            Le16(toTop ? 1 : 0));
     };
     overlap(first, true);
     ASSERT_EQ(Ask(ECommand::Destroy,
@@ -437,12 +426,12 @@ TEST_F(PenModel, AReadingNamesATabletThatSensesAndOneOfItsCursors)
         sample.slot = entry.slot;
         EXPECT_EQ(m_model.Feed(sample), entry.result) << entry.name;
     }
-    EXPECT_EQ(Ask(ECommand::Get, {At(EObjectIDTablet, 1), At(EParameterIDLastTransducerUsed)}).data, Half(2))
+    EXPECT_EQ(Ask(ECommand::Get, {At(EObjectIDTablet, 1), At(EParameterIDLastTransducerUsed)}).data, Le16(2))
         << "tablet position 0 × 6 + the eraser's slot";
     PenSample onTablet4 = Reading(0, 0);
     onTablet4.tablet = 4;
     m_model.Feed(onTablet4);
-    EXPECT_EQ(Ask(ECommand::Get, {At(EObjectIDTablet, 4), At(EParameterIDLastTransducerUsed)}).data, Half(7));
+    EXPECT_EQ(Ask(ECommand::Get, {At(EObjectIDTablet, 4), At(EParameterIDLastTransducerUsed)}).data, Le16(7));
 
     ContextSetUp setUp;
     setUp.packetData = PK_STATUS | PK_CURSOR;
@@ -450,7 +439,7 @@ TEST_F(PenModel, AReadingNamesATabletThatSensesAndOneOfItsCursors)
     PenSample eraser = Reading(0, 0);
     eraser.slot = 2;
     m_model.Feed(eraser);
-    EXPECT_EQ(TakePackets(handle, setUp.packetData), (std::vector<Bytes>{Words({TPS_INVERT, 8})}));
+    EXPECT_EQ(TakePackets(handle, setUp.packetData), (std::vector<Bytes>{Le32s({TPS_INVERT, 8})}));
 }
 
 }  // namespace

@@ -6,23 +6,13 @@
 #include "link/image_bytes.h"
 #include "service/model/context_mapping.h"
 #include "service/model/packet_layout.h"
+#include "tests/service/service_fixture.h"
 
 namespace qor::test {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using namespace service::model;
-
-// Little-endian 32-bit words.
-Bytes Words(std::initializer_list<std::uint32_t> words)
-{
-    Bytes bytes;
-    for (const std::uint32_t word : words) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
-    }
-    return bytes;
-}
 
 PacketItems First()
 {
@@ -66,21 +56,21 @@ TEST(PacketLayout, ItemsComeInPacketOrderAndOnlyThoseTheContextAsked)
         bool second;  // lay out Second() after First(), else First() alone
         Bytes expected;
     } cases[] = {
-        {"position only", PK_X | PK_Y, 0, false, Words({100, 200})},
+        {"position only", PK_X | PK_Y, 0, false, Le32s({100, 200})},
         {"every item of a first packet", kEveryItem, 0, false,
-         Words({0x1001, TPS_INVERT, 5000, kEveryItem, 7, 8, 1, 100, 200, 0xFFFFFFFD, 512, 9, 900, 450, 0xFFFFFFF6, 1, 2, 3})},
+         Le32s({0x1001, TPS_INVERT, 5000, kEveryItem, 7, 8, 1, 100, 200, 0xFFFFFFFD, 512, 9, 900, 450, 0xFFFFFFF6, 1, 2, 3})},
         {"a later packet names what changed and its serial", PK_CHANGED | PK_SERIAL_NUMBER | PK_X, 0, true,
-         Words({PK_SERIAL_NUMBER | PK_X, 8, 90})},
+         Le32s({PK_SERIAL_NUMBER | PK_X, 8, 90})},
         {"what changed, of the items asked for", PK_CHANGED | PK_TIME | PK_Y | PK_Z, 0, true,
-         Words({5010, PK_TIME | PK_Y, 230, 0xFFFFFFFD})},
+         Le32s({5010, PK_TIME | PK_Y, 230, 0xFFFFFFFD})},
         {"relative position and orientation", PK_X | PK_Y | PK_ORIENTATION, PK_X | PK_Y | PK_ORIENTATION, true,
-         Words({0xFFFFFFF6, 30, 5, 0, 0})},
+         Le32s({0xFFFFFFF6, 30, 5, 0, 0})},
         {"relative items of a first packet are 0", PK_X | PK_NORMAL_PRESSURE, PK_X | PK_NORMAL_PRESSURE, false,
-         Words({0, 0})},
-        {"relative buttons: the button that went down", PK_BUTTONS, PK_BUTTONS, true, Words({TBN_DOWN << 16 | 2})},
-        {"absolute buttons", PK_BUTTONS, 0, true, Words({0x5})},
+         Le32s({0, 0})},
+        {"relative buttons: the button that went down", PK_BUTTONS, PK_BUTTONS, true, Le32s({TBN_DOWN << 16 | 2})},
+        {"absolute buttons", PK_BUTTONS, 0, true, Le32s({0x5})},
         {"a relative serial or time stays absolute", PK_TIME | PK_SERIAL_NUMBER, PK_TIME | PK_SERIAL_NUMBER, true,
-         Words({5010, 8})},
+         Le32s({5010, 8})},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -95,8 +85,8 @@ TEST(PacketLayout, ReleasedButtonsAndStatusOffsets)
 {
     PacketItems released = Second();
     released.buttons = 0x4;
-    EXPECT_EQ(LayOut(released, Second(), PK_BUTTONS, PK_BUTTONS), Words({TBN_UP << 16 | 0}));
-    EXPECT_EQ(LayOut(Second(), Second(), PK_BUTTONS, PK_BUTTONS), Words({TBN_NONE}));
+    EXPECT_EQ(LayOut(released, Second(), PK_BUTTONS, PK_BUTTONS), Le32s({TBN_UP << 16 | 0}));
+    EXPECT_EQ(LayOut(Second(), Second(), PK_BUTTONS, PK_BUTTONS), Le32s({TBN_NONE}));
 
     EXPECT_EQ(StatusOffset(PK_X), std::nullopt);
     EXPECT_EQ(StatusOffset(PK_STATUS | PK_X), 0u);

@@ -46,6 +46,21 @@ Reply AskVersion(RawClient& client)
     return Ask(client, ECommand::Get, {{EObjectIDSystem}, {EParameterIDDriverVersion}});
 }
 
+std::vector<std::uint8_t> Le16(std::uint16_t value)
+{
+    return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8)};
+}
+
+std::vector<std::uint8_t> Le32s(std::initializer_list<std::uint32_t> values)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint32_t value : values) {
+        for (int shift = 0; shift < 32; shift += 8)
+            bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+    }
+    return bytes;
+}
+
 std::vector<std::uint8_t> AttachedBlock(std::span<const std::uint8_t> area)
 {
     using namespace qor::image;

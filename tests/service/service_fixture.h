@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,10 @@ Reply Ask(RawClient& client, ECommand command, const std::vector<ChainKey>& chai
           const std::vector<std::uint8_t>& data = {});
 Reply AskVersion(RawClient& client);
 Reply ReplyOf(Outcome outcome, CEventPacket& answer);
+
+// Little-endian bytes of 16-bit and 32-bit values, as the model's values are laid out.
+std::vector<std::uint8_t> Le16(std::uint16_t value);
+std::vector<std::uint8_t> Le32s(std::initializer_list<std::uint32_t> values);
 
 // The attached block of the answer image in the client's area (a queue read's packets); empty
 // for none.

@@ -184,16 +184,6 @@ TEST(TabletSim, LogFileHasOneLinePerRequest)
                                       "pid=" + pid + " cmd=Get keys=1/0/0,219/0/0 data= status=0x0000\n");
 }
 
-Bytes Le32s(std::initializer_list<std::uint32_t> words)
-{
-    Bytes bytes;
-    for (const std::uint32_t word : words) {
-        for (int i = 0; i < 4; ++i)
-            bytes.push_back(static_cast<std::uint8_t>(word >> (8 * i)));
-    }
-    return bytes;
-}
-
 std::uint32_t WordAt(const Bytes& bytes, std::size_t offset)
 {
     return bytes[offset] | bytes[offset + 1] << 8 | bytes[offset + 2] << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
