@@ -24,6 +24,10 @@ struct ChannelState {
     uint32_t generation = 0;
     HANDLE quitEvent = nullptr;  // created with the first channel, kept for the process's life
     HANDLE relayThread = nullptr;
+    // The generation of the relay thread that is still inside its loop, 0 once it has left it.
+    // Unload waits only for a thread inside its loop: one that has left it may be exiting, and
+    // an exiting thread needs the loader lock that unload holds.
+    std::atomic<uint32_t> relayInLoop{0};
     std::atomic<bool> hasClient{false};  // read without a lock only to skip the setup
 };
 extern ChannelState g_channel;

@@ -118,15 +118,20 @@ void RelayLoop(uint32_t generation)
 
 }  // namespace
 
-DWORD WINAPI RelayThread(LPVOID generation)
+DWORD WINAPI RelayThread(LPVOID parameter)
 {
+    uint32_t generation = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parameter));
     try {
-        RelayLoop(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(generation)));
+        RelayLoop(generation);
     } catch (...) {
     }
+    const HMODULE module = ModuleOfThisLibrary();
+    // Said before the module reference goes: from here on an unload must not wait for this
+    // thread. A newer channel's thread has its own mark, which this one leaves alone.
+    g_channel.relayInLoop.compare_exchange_strong(generation, 0);
     // Drops the module reference its creator took for it and ends in one step, so the library
     // may unload right then.
-    FreeLibraryAndExitThread(ModuleOfThisLibrary(), 0);
+    FreeLibraryAndExitThread(module, 0);
 }
 
 HANDLE StartRelayThread(uint32_t generation)
@@ -137,9 +142,12 @@ HANDLE StartRelayThread(uint32_t generation)
     HMODULE module = nullptr;
     if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(&RelayThread), &module))
         return nullptr;
+    g_channel.relayInLoop = generation;
     const HANDLE thread = CreateThread(nullptr, 0, RelayThread,
                                        reinterpret_cast<LPVOID>(static_cast<uintptr_t>(generation)), 0, nullptr);
-    if (!thread)
+    if (!thread) {
+        g_channel.relayInLoop = 0;
         FreeLibrary(module);
+    }
     return thread;
 }

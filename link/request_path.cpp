@@ -257,9 +257,11 @@ uint32_t SimpleTAAEventCall(CEventPacket& packet, uint32_t queueCapacity)
 void ShutdownServiceLink()
 {
     if (g_channel.relayThread) {
-        // Detach can run on the relay thread itself, when its FreeLibraryAndExitThread drops the
-        // last reference: it must not wait for its own end.
-        if (GetThreadId(g_channel.relayThread) != GetCurrentThreadId()) {
+        // Unload holds the loader lock. A relay thread still inside its loop holds a module
+        // reference, so it can only be here at process exit, when the system has ended it
+        // already; one that has left its loop (on this thread, or exiting on another) would need
+        // the loader lock to finish and is not waited for.
+        if (g_channel.relayInLoop == g_channel.generation) {
             SetEvent(g_channel.quitEvent);
             WaitForSingleObject(g_channel.relayThread, INFINITE);
         }

@@ -1,7 +1,8 @@
 #include "settings/map_references.h"
 
 #include <map>
-#include <mutex>
+
+#include "diag/short_lock.h"
 
 #include "settings/settings_containers.h"
 
@@ -9,18 +10,15 @@ namespace qor {
 namespace {
 
 struct Registry {
-    std::mutex lock;
+    CShortLock lock;
     uint32_t lastToken = 0;
     // Keyed by the map's address and a token that is never reused, so a stale reference to an
     // address that now holds another map names nothing.
     std::map<std::pair<uint32_t, uint32_t>, std::shared_ptr<CSettingsMap>> maps;
 };
 
-Registry& TheRegistry()
-{
-    static Registry registry;
-    return registry;
-}
+// Built at load, before any thread can publish or take a reference.
+Registry g_registry;
 
 uint32_t AddressOf(const CSettingsMap* map)
 {
@@ -33,8 +31,8 @@ SettingsMapReference PublishMapReference(std::shared_ptr<CSettingsMap> map)
 {
     if (!map)
         return {};
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Registry& registry = g_registry;
+    StShortLock guard(registry.lock);
     if (++registry.lastToken == 0)
         ++registry.lastToken;
     const SettingsMapReference reference{AddressOf(map.get()), registry.lastToken};
@@ -44,8 +42,8 @@ SettingsMapReference PublishMapReference(std::shared_ptr<CSettingsMap> map)
 
 std::shared_ptr<CSettingsMap> TakeMapReference(const SettingsMapReference& reference)
 {
-    Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    Registry& registry = g_registry;
+    StShortLock guard(registry.lock);
     const auto found = registry.maps.find({reference.object, reference.counter});
     if (found == registry.maps.end())
         return {};

@@ -58,43 +58,6 @@ DWORD WINAPI WindowThread(LPVOID ready)
 }
 
 
-// The system's handle table, filtered to this process (GetProcessHandleCount is not
-// implemented everywhere the tests run).
-struct SystemHandleEntry {
-    ULONG processId;
-    UCHAR objectType;
-    UCHAR flags;
-    USHORT handle;
-    PVOID object;
-    ACCESS_MASK access;
-};
-struct SystemHandleTable {
-    ULONG count;
-    SystemHandleEntry entries[1];
-};
-using QuerySystemInformation = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
-
-unsigned long OwnHandleCount()
-{
-    const auto query = reinterpret_cast<QuerySystemInformation>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
-    std::vector<unsigned char> buffer(1 << 16);
-    for (;;) {
-        ULONG needed = 0;
-        const LONG status = query(16 /* SystemHandleInformation */, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
-        if (status == 0)
-            break;
-        if (buffer.size() > (64u << 20))
-            return 0;
-        buffer.resize(buffer.size() * 2);
-    }
-    const auto* table = reinterpret_cast<const SystemHandleTable*>(buffer.data());
-    unsigned long count = 0;
-    for (ULONG i = 0; i < table->count; ++i)
-        count += table->entries[i].processId == GetCurrentProcessId();
-    return count;
-}
-
 std::string Hex(const void* bytes, size_t size)
 {
     std::string text;
@@ -142,7 +105,7 @@ std::string Run(const std::string& line)
     if (verb == "threads")
         return std::to_string(qor::test::OwnThreadCount());
     if (verb == "handles")
-        return std::to_string(OwnHandleCount());
+        return std::to_string(qor::test::OwnHandleCount());
     if (verb == "window") {
         HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         CloseHandle(CreateThread(nullptr, 0, WindowThread, ready, 0, nullptr));

@@ -6,6 +6,7 @@
 #include "link/event_packet.h"
 #include "tests/service/service_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/process_counts.h"
 
 namespace qor::test {
 namespace {
@@ -117,14 +118,14 @@ TEST_F(ServiceTest, AClientThatNeverTakesTheBlockOverLeavesItEmptyAndNoReadySign
 
 TEST_F(ServiceTest, ManyConnectsLeaveNoHandlesBehind)
 {
-    DWORD afterFirst = 0;
+    unsigned long afterFirst = 0;
     RawClient client;
     for (int cycle = 0; cycle < 100; ++cycle) {
         ASSERT_TRUE(client.Connect());
         // Answered: the channel the client had before is gone by now.
         ASSERT_EQ(AskVersion(client).outcome, Outcome::Answered);
-        DWORD count = 0;
-        GetProcessHandleCount(GetCurrentProcess(), &count);
+        const unsigned long count = OwnHandleCount();
+        ASSERT_NE(count, 0u) << "the handle table could not be read";
         if (cycle == 0)
             afterFirst = count;
         else

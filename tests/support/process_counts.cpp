@@ -4,7 +4,28 @@
 
 #include <tlhelp32.h>
 
+#include <vector>
+
 namespace qor::test {
+namespace {
+
+// SystemHandleInformation's record, as the system lays it out.
+struct SystemHandleEntry {
+    ULONG processId;
+    UCHAR objectType;
+    UCHAR flags;
+    USHORT handle;
+    PVOID object;
+    ACCESS_MASK access;
+};
+struct SystemHandleTable {
+    ULONG count;
+    SystemHandleEntry entries[1];
+};
+using QuerySystemInformation = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
+constexpr ULONG kSystemHandleInformation = 16;
+
+}  // namespace
 
 unsigned long OwnThreadCount()
 {
@@ -16,6 +37,53 @@ unsigned long OwnThreadCount()
         count += entry.th32OwnerProcessID == GetCurrentProcessId();
     CloseHandle(snapshot);
     return count;
+}
+
+unsigned long OwnHandleCount()
+{
+    const auto query = reinterpret_cast<QuerySystemInformation>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
+    if (!query)
+        return 0;
+    std::vector<unsigned char> buffer(1 << 16);
+    for (;;) {
+        ULONG needed = 0;
+        const LONG status =
+            query(kSystemHandleInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
+        if (status == 0)
+            break;
+        if (buffer.size() > (64u << 20))
+            return 0;
+        buffer.resize(buffer.size() * 2);
+    }
+    const auto* table = reinterpret_cast<const SystemHandleTable*>(buffer.data());
+    unsigned long count = 0;
+    for (ULONG i = 0; i < table->count; ++i)
+        count += table->entries[i].processId == GetCurrentProcessId();
+    return count;
+}
+
+unsigned long LowestFreeTlsIndex()
+{
+    const DWORD index = TlsAlloc();
+    if (index != TLS_OUT_OF_INDEXES)
+        TlsFree(index);
+    return index;
+}
+
+uint64_t CommittedPrivateBytes()
+{
+    uint64_t total = 0;
+    MEMORY_BASIC_INFORMATION region = {};
+    for (const char* address = nullptr; VirtualQuery(address, &region, sizeof region) == sizeof region;) {
+        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+            total += region.RegionSize;
+        const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
+        if (next <= address)
+            break;
+        address = next;
+    }
+    return total;
 }
 
 }  // namespace qor::test
