@@ -28,23 +28,22 @@ std::mutex g_messagesLock;
 std::vector<std::string> g_messages;
 HWND g_window = nullptr;
 
-LRESULT CALLBACK RecordingProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// Every message posted to the window is recorded as it leaves the queue, WM_NULL included, so that
+// a test sees a post the library should not have made; sent messages (the "messages" command's
+// own WM_NULL) never pass through the queue.
+void RecordPosted(const MSG& message)
 {
-    if (message >= WM_USER && message < 0xC000) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%u:%lu:%ld", message, static_cast<unsigned long>(wParam),
-                      static_cast<long>(lParam));
-        std::lock_guard<std::mutex> lock(g_messagesLock);
-        g_messages.push_back(text);
-        return 0;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
+    char text[64];
+    std::snprintf(text, sizeof text, "%u:%lu:%ld", message.message, static_cast<unsigned long>(message.wParam),
+                  static_cast<long>(message.lParam));
+    std::lock_guard<std::mutex> lock(g_messagesLock);
+    g_messages.push_back(text);
 }
 
 DWORD WINAPI WindowThread(LPVOID ready)
 {
     WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = RecordingProcedure;
+    windowClass.lpfnWndProc = DefWindowProcA;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = "QorLinkClient";
     RegisterClassA(&windowClass);
@@ -52,8 +51,11 @@ DWORD WINAPI WindowThread(LPVOID ready)
                              windowClass.hInstance, nullptr);
     SetEvent(static_cast<HANDLE>(ready));
     MSG message;
-    while (GetMessageA(&message, nullptr, 0, 0) > 0)
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (message.hwnd == g_window)
+            RecordPosted(message);
         DispatchMessageA(&message);
+    }
     return 0;
 }
 

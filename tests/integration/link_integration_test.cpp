@@ -27,6 +27,17 @@ size_t Count(const std::vector<std::string>& lines, const std::string& line)
     return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
 }
 
+// A handle given in decimal, as the trace writes it: eight upper-case hexadecimal digits.
+std::string HexWord(const std::string& decimal)
+{
+    static const char kDigits[] = "0123456789ABCDEF";
+    unsigned long value = std::stoul(decimal);
+    std::string text(8, '0');
+    for (int i = 7; i >= 0; --i, value >>= 4)
+        text[static_cast<size_t>(i)] = kDigits[value & 0xF];
+    return text;
+}
+
 std::wstring LocalisedDirectory() { return ProgramDirectory() + L"\\l10n"; }
 
 class Link : public ::testing::Test {
@@ -189,12 +200,17 @@ TEST_F(Link, NotificationsArePostedToTheWindowTheyName)
     ASSERT_EQ(sim.Command("notify " + pid + " " + window + " 32769 7 4294967287"), "ok");
     EXPECT_TRUE(client.CommandEventually("messages", "32769:7:-9"));
     EXPECT_EQ(client.Command("messages"), "-");
-    const auto traces = client.TakeDebugStrings();
-    EXPECT_TRUE(Contains(traces, "Notification map 0x00000001 is not one of this process\r\n"));
-    char refused[128];
-    std::snprintf(refused, sizeof refused, "PostMessage refused: msg 32769, window 0x%08lX is not of this process\r\n",
-                  static_cast<unsigned long>(std::stoul(foreign)));
-    EXPECT_TRUE(Contains(traces, refused));
+    // A missing window or message is dropped without a word; the window of another process and
+    // the foreign map reference are refused with one line each.
+    std::vector<std::string> relayLines;
+    for (const std::string& line : client.TakeDebugStrings())
+        if (line.rfind("PostMessage", 0) == 0 || line.rfind("Notification", 0) == 0)
+            relayLines.push_back(line);
+    const std::vector<std::string> expected = {
+        "PostMessage refused: msg 32769, window 0x" + HexWord(foreign) + " is not of this process\r\n",
+        "Notification map 0x00000001 is not one of this process\r\n",
+    };
+    EXPECT_EQ(relayLines, expected);
     EXPECT_EQ(other.Command("messages"), "-");
 }
 
