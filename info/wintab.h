@@ -82,6 +82,68 @@ constexpr UINT WTI_EXTENSIONS = 300;
 constexpr UINT WTI_DDCTXS = 400;
 constexpr UINT WTI_DSCTXS = 500;
 
+// Indices of the interface, status, device and cursor categories; index 0 asks for all items.
+constexpr UINT IFC_WINTABID = 1;
+constexpr UINT IFC_SPECVERSION = 2;
+constexpr UINT IFC_IMPLVERSION = 3;
+constexpr UINT IFC_NDEVICES = 4;
+constexpr UINT IFC_NCURSORS = 5;
+constexpr UINT IFC_NCONTEXTS = 6;
+constexpr UINT IFC_CTXOPTIONS = 7;
+constexpr UINT IFC_CTXSAVESIZE = 8;
+constexpr UINT IFC_NEXTENSIONS = 9;
+constexpr UINT IFC_NMANAGERS = 10;
+
+constexpr UINT STA_CONTEXTS = 1;
+constexpr UINT STA_SYSCTXS = 2;
+constexpr UINT STA_PKTRATE = 3;
+constexpr UINT STA_PKTDATA = 4;
+constexpr UINT STA_MANAGERS = 5;
+constexpr UINT STA_SYSTEM = 6;
+constexpr UINT STA_BUTTONUSE = 7;
+constexpr UINT STA_SYSBTNUSE = 8;
+
+constexpr UINT DVC_NAME = 1;
+constexpr UINT DVC_HARDWARE = 2;
+constexpr UINT DVC_NCSRTYPES = 3;
+constexpr UINT DVC_FIRSTCSR = 4;
+constexpr UINT DVC_PKTRATE = 5;
+constexpr UINT DVC_PKTDATA = 6;
+constexpr UINT DVC_PKTMODE = 7;
+constexpr UINT DVC_CSRDATA = 8;
+constexpr UINT DVC_XMARGIN = 9;
+constexpr UINT DVC_YMARGIN = 10;
+constexpr UINT DVC_ZMARGIN = 11;
+constexpr UINT DVC_X = 12;
+constexpr UINT DVC_Y = 13;
+constexpr UINT DVC_Z = 14;
+constexpr UINT DVC_NPRESSURE = 15;
+constexpr UINT DVC_TPRESSURE = 16;
+constexpr UINT DVC_ORIENTATION = 17;
+constexpr UINT DVC_ROTATION = 18;
+constexpr UINT DVC_PNPID = 19;
+
+constexpr UINT CSR_NAME = 1;
+constexpr UINT CSR_ACTIVE = 2;
+constexpr UINT CSR_PKTDATA = 3;
+constexpr UINT CSR_BUTTONS = 4;
+constexpr UINT CSR_BUTTONBITS = 5;
+constexpr UINT CSR_BTNNAMES = 6;
+constexpr UINT CSR_BUTTONMAP = 7;
+constexpr UINT CSR_SYSBTNMAP = 8;
+constexpr UINT CSR_NPBUTTON = 9;
+constexpr UINT CSR_NPBTNMARKS = 10;
+constexpr UINT CSR_NPRESPONSE = 11;
+constexpr UINT CSR_TPBUTTON = 12;
+constexpr UINT CSR_TPBTNMARKS = 13;
+constexpr UINT CSR_TPRESPONSE = 14;
+constexpr UINT CSR_PHYSID = 15;
+constexpr UINT CSR_MODE = 16;
+constexpr UINT CSR_MINPKTDATA = 17;
+constexpr UINT CSR_MINBUTTONS = 18;
+constexpr UINT CSR_CAPABILITIES = 19;
+constexpr UINT CSR_TYPE = 20;
+
 // Context options and status.
 constexpr UINT CXO_SYSTEM = 0x0001;
 constexpr UINT CXO_PEN = 0x0002;

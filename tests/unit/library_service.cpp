@@ -8,7 +8,7 @@
 #include "diag/text_encoding.h"
 #include "diag/trace.h"
 #include "link/image_bytes.h"
-#include "ops/vendor_operations.h"
+#include "ops/service_data.h"
 #include "service/model/config_reader.h"
 #include "service/model/tablet_model.h"
 #include "tests/support/scratch.h"
@@ -87,8 +87,8 @@ public:
         ASSERT_EQ(m_service->Start(), service::StartResult::Started);
         g_service = m_service.get();
         // The version gate asks once per process: past it, each test sees only its own requests.
-        DWORD oem = 0;
-        ASSERT_TRUE(_OrvelaGetOEMNumber(1, &oem));
+        std::uint8_t version[2];
+        ASSERT_EQ(GetTAAData(EParameterIDSpecVersion, sizeof version, version), sizeof version);
         SetDebugTraceOn(true);
     }
     void TearDown() override { m_service.reset(); }

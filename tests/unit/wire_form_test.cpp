@@ -4,6 +4,7 @@
 
 #include "link/object_key.h"
 #include "link/packet_image.h"
+#include "ops/service_data.h"
 #include "ops/vendor_operations.h"
 #include "tests/unit/library_service.h"
 
@@ -43,8 +44,10 @@ TEST_F(WireForm, AGetOverACallersBufferSendsADataBlockOfSizeZero)
     DWORD oem = 0xEEEEEEEE;
     ASSERT_TRUE(_OrvelaGetOEMNumber(1, &oem));
     EXPECT_EQ(oem, 0u);
+    std::uint8_t rate[2];
+    ASSERT_EQ(GetTabletData(1, EParameterIDPacketRate, sizeof rate, rate), 2u);
     const auto requests = Requests();
-    ASSERT_EQ(requests.size(), 1u);
+    ASSERT_EQ(requests.size(), 2u);
     for (const auto& request : requests) {
         EXPECT_EQ(HeaderWord(request, kDataSizeOffset), 0u);
         EXPECT_EQ(HeaderWord(request, kFlagWordOffset), 0u);
