@@ -82,7 +82,8 @@ constexpr UINT WTI_EXTENSIONS = 300;
 constexpr UINT WTI_DDCTXS = 400;
 constexpr UINT WTI_DSCTXS = 500;
 
-// Indices of the interface, status, device and cursor categories; index 0 asks for all items.
+// Indices of the interface, status, context, device and cursor categories; index 0 asks for all
+// items.
 constexpr UINT IFC_WINTABID = 1;
 constexpr UINT IFC_SPECVERSION = 2;
 constexpr UINT IFC_IMPLVERSION = 3;
@@ -102,6 +103,41 @@ constexpr UINT STA_MANAGERS = 5;
 constexpr UINT STA_SYSTEM = 6;
 constexpr UINT STA_BUTTONUSE = 7;
 constexpr UINT STA_SYSBTNUSE = 8;
+
+constexpr UINT CTX_NAME = 1;
+constexpr UINT CTX_OPTIONS = 2;
+constexpr UINT CTX_STATUS = 3;
+constexpr UINT CTX_LOCKS = 4;
+constexpr UINT CTX_MSGBASE = 5;
+constexpr UINT CTX_DEVICE = 6;
+constexpr UINT CTX_PKTRATE = 7;
+constexpr UINT CTX_PKTDATA = 8;
+constexpr UINT CTX_PKTMODE = 9;
+constexpr UINT CTX_MOVEMASK = 10;
+constexpr UINT CTX_BTNDNMASK = 11;
+constexpr UINT CTX_BTNUPMASK = 12;
+constexpr UINT CTX_INORGX = 13;
+constexpr UINT CTX_INORGY = 14;
+constexpr UINT CTX_INORGZ = 15;
+constexpr UINT CTX_INEXTX = 16;
+constexpr UINT CTX_INEXTY = 17;
+constexpr UINT CTX_INEXTZ = 18;
+constexpr UINT CTX_OUTORGX = 19;
+constexpr UINT CTX_OUTORGY = 20;
+constexpr UINT CTX_OUTORGZ = 21;
+constexpr UINT CTX_OUTEXTX = 22;
+constexpr UINT CTX_OUTEXTY = 23;
+constexpr UINT CTX_OUTEXTZ = 24;
+constexpr UINT CTX_SENSX = 25;
+constexpr UINT CTX_SENSY = 26;
+constexpr UINT CTX_SENSZ = 27;
+constexpr UINT CTX_SYSMODE = 28;
+constexpr UINT CTX_SYSORGX = 29;
+constexpr UINT CTX_SYSORGY = 30;
+constexpr UINT CTX_SYSEXTX = 31;
+constexpr UINT CTX_SYSEXTY = 32;
+constexpr UINT CTX_SYSSENSX = 33;
+constexpr UINT CTX_SYSSENSY = 34;
 
 constexpr UINT DVC_NAME = 1;
 constexpr UINT DVC_HARDWARE = 2;
