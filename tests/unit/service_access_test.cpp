@@ -181,6 +181,7 @@ TEST_F(ServiceAccess, TabletIndicesAreFoundBySystemId)
 {
     UseSetup("two-tablets.ini");
     EXPECT_EQ(GetTabletIndexFromSystemID(3), 0);
+    EXPECT_EQ(Requests().size(), 1u) << "found at the first index";
     EXPECT_EQ(GetTabletIndexFromSystemID(7), 1);
     EXPECT_EQ(GetTabletIndexFromSystemID(5), -1);
     EXPECT_EQ(GetTabletIndexFromSystemID(-1), 2) << "-1 counts the indices that answer";
