@@ -5,6 +5,7 @@
 #include "diag/dump.h"
 #include "diag/trace.h"
 #include "info/wtinfo_dispatch.h"
+#include "ops/handles.h"
 #include "ops/operations.h"
 
 using namespace qor;

@@ -1,11 +1,8 @@
 // Operations whose service conversations are not built yet. Each answers its failure value, so
 // the exports already run their real frame (lock, dump, call-result line) around them. An
 // operation leaves this file when its real implementation arrives.
-#include "info/wtinfo_dispatch.h"
 #include "ops/operations.h"
 #include "ops/vendor_operations.h"
-
-UINT WTInfoDispatchToCorrectCategory(UINT, UINT, LPVOID, int) { return 0; }
 
 HCTX _WTOpen(HWND, LPLOGCONTEXTA, BOOL) { return nullptr; }
 BOOL _WTClose(HCTX) { return FALSE; }
@@ -16,7 +13,6 @@ BOOL _WTSet(HCTX, LPLOGCONTEXTA) { return FALSE; }
 BOOL _WTExtGet(HCTX, UINT, LPVOID) { return FALSE; }
 BOOL _WTExtSet(HCTX, UINT, LPVOID) { return FALSE; }
 HCTX _WTRestore(HWND, LPVOID, BOOL) { return nullptr; }
-BOOL IsValidHCtx(HCTX) { return FALSE; }
 
 int _WTPacketsGet(HCTX, int, LPVOID) { return 0; }
 BOOL _WTPacket(HCTX, UINT, LPVOID) { return FALSE; }

@@ -13,7 +13,6 @@ BOOL _WTSet(HCTX hCtx, LPLOGCONTEXTA lpLogCtx);
 BOOL _WTExtGet(HCTX hCtx, UINT wExt, LPVOID lpData);
 BOOL _WTExtSet(HCTX hCtx, UINT wExt, LPVOID lpData);
 HCTX _WTRestore(HWND hWnd, LPVOID lpSaveInfo, BOOL fEnable);
-BOOL IsValidHCtx(HCTX hCtx);
 
 int _WTPacketsGet(HCTX hCtx, int cMaxPkts, LPVOID lpPkts);
 BOOL _WTPacket(HCTX hCtx, UINT wSerial, LPVOID lpPkt);

@@ -8,11 +8,26 @@
 #include "link/event_packet.h"
 #include "link/request_path.h"
 #include "link/version_text.h"
+#include "ops/answer_data.h"
 
 namespace {
 
 // Strings (17 bytes and up) may come back shorter than the buffer; fixed-size values may not.
 constexpr uint32_t kSmallestStringRequest = 17;
+// Packets made by OrvEventEx carry flag word 1; what it tells the service is the service's.
+constexpr uint32_t kPassThroughFlag = 1;
+
+// A packet's chain holds nine keys; a caller's chain with a tenth cannot be sent as it is.
+bool ChainFits(const OBJECT_KEY* chain)
+{
+    if (chain == nullptr)
+        return true;
+    for (size_t i = 0; i < CEventPacket::kMaxKeys; ++i) {
+        if (chain[i].Identifier == 0)
+            return true;
+    }
+    return chain[CEventPacket::kMaxKeys].Identifier == 0;
+}
 
 bool SendByte(int32_t objectId, uint32_t objectValue, int32_t parameterId, uint8_t value)
 {
@@ -57,8 +72,13 @@ bool VersionOfKind(int kind, VersionRecord& version)
 
 UINT _OrvEventEx(UINT command, const void* keyChain, UINT size, LPVOID buffer)
 {
+    const auto* chain = static_cast<const OBJECT_KEY*>(keyChain);
+    if (!ChainFits(chain)) {
+        TRACE_DEBUG("OrvEventEx - more than nine keys\r\n");
+        return 65535;
+    }
     CEventPacket packet(size, buffer);
-    packet.Initialise(static_cast<ECommand>(command), static_cast<const OBJECT_KEY*>(keyChain), size, buffer, 0);
+    packet.Initialise(static_cast<ECommand>(command), chain, size, buffer, kPassThroughFlag);
     if (ActualTAAEventCall(packet, false) != qor::kStatusSuccess) {
         TRACE_DEBUG("OrvEventEx - ActualTAAEventCall failed\r\n");
         return 65535;
@@ -97,7 +117,8 @@ BOOL _OrvelaGetOEMNumber(UINT systemId, DWORD* oemCode)
         TRACE_DEBUG("OrvelaGetOEMNumber - 0 pOEMCode_O\r\n");
         return FALSE;
     }
-    CEventPacket packet;
+    uint8_t code = 0;
+    CEventPacket packet(sizeof code, &code);
     packet.Command = ECommand::Get;
     packet.AddKey(EObjectIDTablet, systemId, 0);
     packet.AddKey(EParameterIDFirmwareOEMCode, 0, 0);
@@ -105,10 +126,7 @@ BOOL _OrvelaGetOEMNumber(UINT systemId, DWORD* oemCode)
         TRACE_DEBUG("SimpleTAAEventCall failed (EParameterIDFirmwareOEMCode,Get)\r\n");
         return FALSE;
     }
-    uint8_t code = 0;
-    uint32_t size = sizeof code;
-    packet.UnPackData(&size, &code);
-    *oemCode = code;
+    *oemCode = AnswerNumber<uint8_t>(packet);
     return TRUE;
 }
 

@@ -1,12 +1,27 @@
 #include "service/exchange_loop.h"
 
+#include <algorithm>
 #include <exception>
 
 #include "link/event_packet.h"
+#include "link/image_bytes.h"
+#include "link/packet_image.h"
 #include "service/answer_image.h"
 #include "service/service_status.h"
 
 namespace qor::service {
+namespace {
+
+// The header and as many of the descriptors it counts as lie in the area.
+std::vector<std::uint8_t> RequestHeader(std::span<const std::uint8_t> area)
+{
+    const std::uint32_t count = ReadLe<std::uint32_t>(area, image::kDescriptorCountOffset).value_or(0);
+    const std::uint64_t wanted = image::kDescriptorsOffset + std::uint64_t{count} * image::kDescriptorSize;
+    const std::size_t length = static_cast<std::size_t>(std::min<std::uint64_t>(wanted, area.size()));
+    return {area.begin(), area.begin() + static_cast<std::ptrdiff_t>(length)};
+}
+
+}  // namespace
 
 ExchangeLoop::ExchangeLoop(std::unique_ptr<Channel> channel, const ExchangeContext& context)
     : m_channel(std::move(channel)), m_context(context), m_stop(MakeEvent(true))
@@ -46,6 +61,7 @@ void ExchangeLoop::Serve()
     const std::span<std::uint8_t> area = m_channel->Area();
     RequestRecord record{};
     record.request.client = m_channel->ClientPid();
+    record.header = RequestHeader(area);
     std::optional<Fault> fault;
     try {
         CEventPacket packet;

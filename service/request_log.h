@@ -17,6 +17,9 @@ namespace qor::service {
 
 struct RequestRecord {
     Request request;       // for a refused image only the client is known
+    // The request image's header and blob descriptors as the client wrote them, so that a test
+    // can check the fields a Request does not keep (flag word, a data block of size 0).
+    std::vector<std::uint8_t> header;
     std::uint16_t status = 0;  // the status the answer carried
     bool refused = false;  // the area held no sound request image
 };

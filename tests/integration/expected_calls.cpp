@@ -59,12 +59,13 @@ std::vector<ExpectedLine> ExpectedCallsOutput(const ClientRun& client)
     const std::string noBuffer = "No buffer provided\n";
     const std::string context = "Context: 0x00010001\n";
 
-    e.Dump("INFO Unknown", 0, 0, 0, {"Result: 0\n", noBuffer});
-    e.CallResult("WTInfo", 0, 0, 0);
-    e.Dump("INFO WTI_DEVICES", 50, 100, 2, {"Result: 0\n", e.NoData(e.Buffer())});
-    e.CallResult("WTInfo", 0, 150, 2);
-    e.Dump("INFO WTI_DEVICES", -1, 100, 1, {"Result: 0\n", e.NoData(e.Buffer())});
-    e.CallResult("WTInfo", 0, 99, 1);
+    e.Diagnostic("Unknown Category 5\r\n");
+    e.Dump("INFO Unknown", 0, 5, 0, {"Result: 0\n", noBuffer});
+    e.CallResult("WTInfo", 0, 5, 0);
+    e.Dump("INFO WTI_DEVICES", 50, 100, 9, {"Result: 4\n", "MarginX: 0\n"});
+    e.CallResult("WTInfo", 4, 150, 9);
+    e.Dump("INFO WTI_DEVICES", -1, 100, 10, {"Result: 4\n", "MarginY: 0\n"});
+    e.CallResult("WTInfo", 4, 99, 10);
     e.Dump("WTOpen", 1, 999, 0, {"Result-Context: 0x00000000\n", e.NoData(e.Context())});
     e.CallResult("WTOpen", 0, 0, 1);
     e.Dump("WTClose", 0, 999, 0, {"Result: 0\n", context, noBuffer});

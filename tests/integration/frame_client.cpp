@@ -63,9 +63,10 @@ void RunCalls()
     PrintHex("context", &context);
 
     using InfoFn = UINT(WINAPI*)(UINT, UINT, LPVOID);
-    CALL("WTInfoA", InfoFn, 0, 0, nullptr);
-    CALL("WTInfoA", InfoFn, 150, 2, buffer);
-    CALL("WTInfoA", InfoFn, 99, 1, buffer);
+    // Items that need no service: an unknown category, the margins, the interface's size query.
+    CALL("WTInfoA", InfoFn, 5, 0, nullptr);
+    CALL("WTInfoA", InfoFn, 150, 9, buffer);
+    CALL("WTInfoA", InfoFn, 99, 10, buffer);
     CALL("WTInfoW", InfoFn, 1, 0, nullptr);
     CALL("WTOpenA", HCTX(WINAPI*)(HWND, LPLOGCONTEXTA, BOOL), kWindow, &context, TRUE);
     CALL("WTOpenW", HCTX(WINAPI*)(HWND, LPLOGCONTEXTW, BOOL), kWindow, &wideContext, TRUE);

@@ -3,7 +3,6 @@
 // message loop, that records the messages the library posts to it.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/client_requests.h"
 #include "tests/support/process_counts.h"
 
 namespace {
@@ -60,34 +60,6 @@ DWORD WINAPI WindowThread(LPVOID ready)
 }
 
 
-std::string Hex(const void* bytes, size_t size)
-{
-    std::string text;
-    char pair[4];
-    for (size_t i = 0; i < size; ++i) {
-        std::snprintf(pair, sizeof pair, "%02X", static_cast<const unsigned char*>(bytes)[i]);
-        text += pair;
-    }
-    return text.empty() ? "-" : text;
-}
-
-std::vector<unsigned char> FromHex(const std::string& text)
-{
-    std::vector<unsigned char> bytes;
-    for (size_t i = 0; i + 1 < text.size(); i += 2)
-        bytes.push_back(static_cast<unsigned char>(std::stoul(text.substr(i, 2), nullptr, 16)));
-    return bytes;
-}
-
-// OrvEventEx's key layout: mode, identifier, value, then the key's own text fields.
-struct CallerKey {
-    int mode;
-    int identifier;
-    unsigned value;
-    char empty[4];
-    char* text;
-    unsigned textSize;
-};
 
 std::string Run(const std::string& line)
 {
@@ -150,27 +122,10 @@ std::string Run(const std::string& line)
         std::memset(out, 0xEE, sizeof out);
         const BOOL result =
             Export<BOOL(WINAPI*)(int, void*)>("OrvelaVersion")(kind, withBuffer == "null" ? nullptr : out);
-        return std::to_string(result) + " " + Hex(out, sizeof out);
+        return std::to_string(result) + " " + qor::test::Hex(out, sizeof out);
     }
-    if (verb == "eventex") {
-        // eventex COMMAND SIZE DATAHEX ID:MODE:VALUE...
-        unsigned command = 0, size = 0;
-        std::string data, key;
-        in >> command >> size >> data;
-        std::vector<CallerKey> keys;
-        while (in >> key) {
-            CallerKey k = {};
-            std::sscanf(key.c_str(), "%d:%d:%u", &k.identifier, &k.mode, &k.value);
-            keys.push_back(k);
-        }
-        keys.push_back(CallerKey{});
-        std::vector<unsigned char> buffer(size, 0);
-        const auto bytes = FromHex(data == "-" ? "" : data);
-        std::memcpy(buffer.data(), bytes.data(), std::min<size_t>(bytes.size(), size));
-        const UINT result =
-            Export<UINT(WINAPI*)(UINT, const void*, UINT, void*)>("OrvEventEx")(command, keys.data(), size, buffer.data());
-        return std::to_string(result) + " " + Hex(buffer.data(), std::min<size_t>(buffer.size(), result > size ? size : result));
-    }
+    if (verb == "eventex")  // eventex COMMAND SIZE DATAHEX ID:MODE:VALUE...
+        return qor::test::CallOrvEventEx(g_library, in);
     if (verb == "rawsize")
         return std::to_string(Export<UINT(WINAPI*)(void*, UINT)>("OrvEventPacket")(nullptr, 0));
     if (verb == "exit") {

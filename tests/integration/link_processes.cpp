@@ -27,9 +27,9 @@ std::vector<std::string> TabletSim::Requests(const std::string& text) const
     return found;
 }
 
-LinkClient::LinkClient(const std::wstring& directory)
+LinkClient::LinkClient(const std::wstring& directory, const std::wstring& program)
 {
-    m_process = std::make_unique<ChildProcess>(L"\"" + directory + L"\\link_client.exe\"", true);
+    m_process = std::make_unique<ChildProcess>(L"\"" + directory + L"\\" + program + L"\"", true);
 }
 
 bool LinkClient::CommandEventually(const std::string& line, const std::string& expected)

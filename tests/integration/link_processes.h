@@ -28,7 +28,8 @@ private:
 class LinkClient {
 public:
     // `directory` holds the client program and the DLL beside it.
-    explicit LinkClient(const std::wstring& directory = ProgramDirectory());
+    explicit LinkClient(const std::wstring& directory = ProgramDirectory(),
+                        const std::wstring& program = L"link_client.exe");
     std::string Command(const std::string& line, DWORD timeout = 20000) { return m_process->Command(line, timeout); }
     void Send(const std::string& line) { m_process->Send(line); }
     std::string ReadLine(DWORD timeout = 20000) { return m_process->ReadLine(timeout); }

@@ -100,7 +100,7 @@ ModelConfig ExampleConfig(const char* name)
 
 TEST(ConfigReader, EveryExampleSetUpReads)
 {
-    for (const char* name : {"two-tablets.ini", "odd-tablet.ini"}) {
+    for (const char* name : {"two-tablets.ini", "odd-tablet.ini", "mixed-tablets.ini"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(ExampleConfig(name).tablets.empty());
     }

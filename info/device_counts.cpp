@@ -1,0 +1,56 @@
+#include "info/device_counts.h"
+
+#include "diag/trace.h"
+#include "info/info_handlers.h"
+#include "info/wintab.h"
+
+namespace {
+
+constexpr std::uint32_t kMostCurvePoints = 256;
+
+// Unsigned, so that an axis turned upside down also gives the most points.
+std::uint32_t CurvePoints(const AXIS& axis)
+{
+    const std::uint32_t points = static_cast<std::uint32_t>(axis.axMax) - static_cast<std::uint32_t>(axis.axMin) + 1;
+    return points < kMostCurvePoints ? points : kMostCurvePoints;
+}
+
+}  // namespace
+
+std::optional<std::uint32_t> AskDeviceCount(int countMode)
+{
+    UINT count = 0;
+    if (WTInfoIfcNDevices(&count, countMode) == 0)
+        return std::nullopt;
+    return count;
+}
+
+std::uint32_t GetNumTablets(int countMode)
+{
+    const std::optional<std::uint32_t> count = AskDeviceCount(countMode);
+    if (!count) {
+        TRACE_DEBUG("WTInfoIfcNCursors - WTInfoIfcNDevices failed\r\n");
+        return 0;
+    }
+    return *count;
+}
+
+std::uint32_t GetNumberNPressureElements(std::uint16_t device)
+{
+    AXIS axis = {};
+    if (WTInfoDvcNPressure(device, &axis) == 0) {
+        TRACE_DEBUG("GetNumberNPressureElements - WTInfoDvcNPressure failed\r\n");
+        return 0;
+    }
+    return CurvePoints(axis);
+}
+
+std::uint32_t GetNumberTPressureElements(std::uint16_t device)
+{
+    AXIS axis = {};
+    if (WTInfoDvcTPressure(device, &axis) == 0) {
+        TRACE_DEBUG("GetNumberTPressureElements - WTInfoDvcTPressure failed\r\n");
+        return 0;
+    }
+    return CurvePoints(axis);
+}

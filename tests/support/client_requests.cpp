@@ -1,0 +1,62 @@
+#include "tests/support/client_requests.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace qor::test {
+namespace {
+
+// OrvEventEx's key layout: mode, identifier, value, then the key's own text fields.
+struct CallerKey {
+    int mode;
+    int identifier;
+    unsigned value;
+    char empty[4];
+    char* text;
+    unsigned textSize;
+};
+
+}  // namespace
+
+std::string Hex(const void* bytes, std::size_t size)
+{
+    std::string text;
+    char pair[4];
+    for (std::size_t i = 0; i < size; ++i) {
+        std::snprintf(pair, sizeof pair, "%02X", static_cast<const unsigned char*>(bytes)[i]);
+        text += pair;
+    }
+    return text.empty() ? "-" : text;
+}
+
+std::vector<unsigned char> FromHex(const std::string& text)
+{
+    std::vector<unsigned char> bytes;
+    for (std::size_t i = 0; i + 1 < text.size(); i += 2)
+        bytes.push_back(static_cast<unsigned char>(std::stoul(text.substr(i, 2), nullptr, 16)));
+    return bytes;
+}
+
+std::string CallOrvEventEx(HMODULE library, std::istream& words)
+{
+    unsigned command = 0, size = 0;
+    std::string data, key;
+    words >> command >> size >> data;
+    std::vector<CallerKey> keys;
+    while (words >> key) {
+        CallerKey k = {};
+        std::sscanf(key.c_str(), "%d:%d:%u", &k.identifier, &k.mode, &k.value);
+        keys.push_back(k);
+    }
+    keys.push_back(CallerKey{});
+    std::vector<unsigned char> buffer(size, 0);
+    const auto bytes = FromHex(data == "-" ? "" : data);
+    std::memcpy(buffer.data(), bytes.data(), std::min<std::size_t>(bytes.size(), size));
+    using OrvEventEx = UINT(WINAPI*)(UINT, const void*, UINT, void*);
+    const auto call = reinterpret_cast<OrvEventEx>(reinterpret_cast<void*>(GetProcAddress(library, "OrvEventEx")));
+    const UINT result = call(command, keys.data(), size, buffer.data());
+    return std::to_string(result) + " " + Hex(buffer.data(), std::min<std::size_t>(buffer.size(), result > size ? size : result));
+}
+
+}  // namespace qor::test

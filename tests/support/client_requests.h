@@ -1,0 +1,22 @@
+// What the client programs of the tests share: bytes as hexadecimal text, and OrvEventEx called
+// from one command line.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <istream>
+#include <string>
+#include <vector>
+
+namespace qor::test {
+
+// Upper-case hexadecimal, "-" for no bytes.
+std::string Hex(const void* bytes, std::size_t size);
+std::vector<unsigned char> FromHex(const std::string& text);
+
+// The words "COMMAND SIZE DATAHEX ID:MODE:VALUE..." (DATAHEX "-" for none) as one OrvEventEx
+// call over a buffer of SIZE bytes; answers "RESULT HEX" with the answered bytes that fit.
+std::string CallOrvEventEx(HMODULE library, std::istream& words);
+
+}  // namespace qor::test

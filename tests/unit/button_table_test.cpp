@@ -1,0 +1,118 @@
+// Wintab buttons to service controls, and the pressure marks a manager sets through them.
+#include <windows.h>
+
+#include <algorithm>
+
+#include "link/event_packet.h"
+#include "link/request_path.h"
+#include "ops/button_table.h"
+#include "ops/pressure_marks.h"
+#include "tests/unit/library_service.h"
+
+namespace qor::test {
+namespace {
+
+using service::Fault;
+
+std::vector<std::uint16_t> Entries(const ButtonTable& table)
+{
+    return {table.entries.begin(), table.entries.begin() + std::min<std::size_t>(table.count, kButtonTableSize)};
+}
+
+std::vector<std::uint16_t> OneTo(std::uint16_t n)
+{
+    std::vector<std::uint16_t> entries(n);
+    for (std::uint16_t i = 0; i < n; ++i)
+        entries[i] = static_cast<std::uint16_t>(i + 1);
+    return entries;
+}
+
+class ButtonTables : public LibraryServiceTest {};
+
+TEST_F(ButtonTables, APensTrailingEraserBelongsToTheEraserCursor)
+{
+    UseSetup("mixed-tablets.ini");
+    const struct {
+        const char* what;
+        std::int32_t cursor;
+        std::vector<std::uint16_t> entries;
+    } cases[] = {
+        {"a puck of 40 buttons: the table holds 32", 5 * 6 + 0, OneTo(32)},
+        {"a pen whose last control is ERASER", 5 * 6 + 4, {1, 2}},
+        {"its eraser, whose last control is Eraser", 5 * 6 + 5, {2}},
+        {"a pen without controls", 2 * 6 + 1, {}},
+        {"an eraser without controls", 2 * 6 + 2, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ButtonTable table;
+        table.count = 0xBEEF;
+        ASSERT_TRUE(CreateWintabToOrvelaButtonTable(c.cursor, table));
+        EXPECT_EQ(table.count, c.entries.size());
+        EXPECT_EQ(Entries(table), c.entries);
+    }
+    UseSetup("two-tablets.ini");
+    ButtonTable sketch;
+    ASSERT_TRUE(CreateWintabToOrvelaButtonTable(7 * 6 + 1, sketch));
+    EXPECT_EQ(Entries(sketch), OneTo(2)) << "a pen whose last control is not an eraser keeps it";
+}
+
+// Only the last control's name is asked, and a cursor without buttons has none to ask.
+TEST_F(ButtonTables, TheNameTestAsksForTheLastControlOnly)
+{
+    UseSetup("mixed-tablets.ini");
+    ButtonTable table;
+    ASSERT_TRUE(CreateWintabToOrvelaButtonTable(5 * 6 + 4, table));
+    auto requests = Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1].request.chain[2].identifier, EObjectIDControl);
+    EXPECT_EQ(requests[1].request.chain[2].value, 3u);
+
+    Service().Log().Clear();
+    ASSERT_TRUE(CreateWintabToOrvelaButtonTable(2 * 6 + 1, table));
+    EXPECT_EQ(Requests().size(), 1u);
+}
+
+TEST_F(ButtonTables, ACursorWithoutATransducerHasNoTable)
+{
+    ButtonTable table;
+    EXPECT_FALSE(CreateWintabToOrvelaButtonTable(1 * 6 + 5, table));
+    EXPECT_EQ(TakeTraceLines().back(), "SimpleTAAEventCall failed (EParameterIDButtons,Get)\r\n");
+}
+
+TEST_F(ButtonTables, AnEraserNamedSoInAnyCase)
+{
+    UseSetup("mixed-tablets.ini");
+    EXPECT_TRUE(IsButtonTheEraser(5, 4, 3));   // "ERASER"
+    EXPECT_FALSE(IsButtonTheEraser(5, 4, 2));  // "Side Switch"
+    EXPECT_FALSE(IsButtonTheEraser(5, 4, 4));  // no such control
+    EXPECT_EQ(TakeTraceLines().back(), "IsButtonTheEraser - GetButtonName failed\r\n");
+}
+
+HMGR Manager(std::uint32_t value) { return reinterpret_cast<HMGR>(static_cast<std::uintptr_t>(value)); }
+
+std::uint32_t CreateManager()
+{
+    std::uint8_t record[16] = {};
+    CEventPacket packet(sizeof record, record);
+    packet.AddKey(EObjectIDTAA, 0, 0).AddKey(EParameterIDTAAIFManager, 0, 0);
+    packet.Command = ECommand::Create;
+    packet.SetData(sizeof record, record);
+    return SimpleTAAEventCall(packet) == sizeof record ? static_cast<std::uint32_t>(record[4] | record[5] << 8) : 0;
+}
+
+TEST_F(ButtonTables, PressureMarksNeedAKnownManagerAndAButtonTable)
+{
+    EXPECT_FALSE(SetPressureMarks(nullptr, 7, 10, 20, 10, 20));
+    const std::vector<std::string> noManager = {"IsValidMgrHandle - NULL hMgr_I\r\n",
+                                                "SetPressureMarks - Invalid Mgr handle\r\n"};
+    EXPECT_EQ(TakeTraceLines(), noManager);
+
+    const HMGR manager = Manager(CreateManager());
+    EXPECT_FALSE(SetPressureMarks(manager, 1 * 6 + 5, 10, 20, 10, 20));
+    EXPECT_EQ(TakeTraceLines().back(), "SetPressureMarks - CreateWintabToOrvelaButtonTable failed\r\n");
+    EXPECT_TRUE(SetPressureMarks(manager, 1 * 6 + 1, 65535, 0, 65535, 0));
+}
+
+}  // namespace
+}  // namespace qor::test

@@ -1,0 +1,140 @@
+#include "tests/unit/library_service.h"
+
+#include <windows.h>
+
+#include <memory>
+#include <mutex>
+
+#include "diag/text_encoding.h"
+#include "diag/trace.h"
+#include "link/image_bytes.h"
+#include "ops/service_data.h"
+#include "service/model/config_reader.h"
+#include "service/model/tablet_model.h"
+#include "tests/support/scratch.h"
+
+namespace {
+
+std::mutex g_traceLock;
+std::vector<std::string> g_traceLines;
+
+}  // namespace
+
+// Stands in for the debugger output: the service core's threads trace too.
+void WriteTraceLine(std::u16string_view text)
+{
+    const std::scoped_lock guard(g_traceLock);
+    g_traceLines.push_back(qor::Utf16ToUtf8(text));
+}
+
+namespace qor::test {
+namespace {
+
+using service::Answer;
+using service::Request;
+using service::ServiceModel;
+
+class ScriptedModel : public ServiceModel {
+public:
+    explicit ScriptedModel(AnswerFunction answer) : m_answer(std::move(answer)) {}
+    Answer Handle(const Request& request) override { return m_answer(request); }
+
+private:
+    AnswerFunction m_answer;
+};
+
+// The model a test chose, behind the one the service was started with.
+class SwitchableModel : public ServiceModel {
+public:
+    void Use(std::shared_ptr<ServiceModel> model)
+    {
+        const std::scoped_lock guard(m_lock);
+        model->SetMessagePost(m_post);
+        m_model = std::move(model);
+    }
+    Answer Handle(const Request& request) override { return Current()->Handle(request); }
+    void ClientGone(std::uint32_t client) override { Current()->ClientGone(client); }
+    void SetMessagePost(MessagePost post) override
+    {
+        const std::scoped_lock guard(m_lock);
+        m_post = std::move(post);
+        if (m_model)
+            m_model->SetMessagePost(m_post);
+    }
+
+private:
+    std::shared_ptr<ServiceModel> Current()
+    {
+        const std::scoped_lock guard(m_lock);
+        return m_model;
+    }
+
+    std::mutex m_lock;
+    std::shared_ptr<ServiceModel> m_model = service::model::MakeDefaultModel();
+    MessagePost m_post;
+};
+
+SwitchableModel* g_model = nullptr;
+service::TabletService* g_service = nullptr;
+
+class ServiceEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        auto model = std::make_unique<SwitchableModel>();
+        g_model = model.get();
+        m_service = std::make_unique<service::TabletService>(service::ServiceOptions{}, std::move(model));
+        ASSERT_EQ(m_service->Start(), service::StartResult::Started);
+        g_service = m_service.get();
+        // The version gate asks once per process: past it, each test sees only its own requests.
+        std::uint8_t version[2];
+        ASSERT_EQ(GetTAAData(EParameterIDSpecVersion, sizeof version, version), sizeof version);
+        SetDebugTraceOn(true);
+    }
+    void TearDown() override { m_service.reset(); }
+
+private:
+    std::unique_ptr<service::TabletService> m_service;
+};
+const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new ServiceEnvironment);
+
+}  // namespace
+
+void UseSetup(const std::string& fileName)
+{
+    auto parsed = service::model::ReadConfigFile(Narrow(ProgramDirectory()) + "\\configs\\" + fileName);
+    if (const auto* error = std::get_if<service::model::ConfigError>(&parsed))
+        FAIL() << fileName << ": " << error->Text();
+    g_model->Use(std::make_shared<service::model::TabletModel>(std::get<service::model::ModelConfig>(parsed)));
+}
+
+void UseAnswers(AnswerFunction answer) { g_model->Use(std::make_shared<ScriptedModel>(std::move(answer))); }
+
+service::TabletService& Service() { return *g_service; }
+
+std::vector<service::RequestRecord> Requests() { return g_service->Log().Records(); }
+
+std::vector<std::string> TakeTraceLines()
+{
+    const std::scoped_lock guard(g_traceLock);
+    std::vector<std::string> lines;
+    lines.swap(g_traceLines);
+    return lines;
+}
+
+std::uint32_t HeaderWord(const service::RequestRecord& record, std::size_t offset)
+{
+    return ReadLe<std::uint32_t>(record.header, offset).value_or(0xDEADBEEF);
+}
+
+void LibraryServiceTest::SetUp()
+{
+    g_model->Use(service::model::MakeDefaultModel());
+    g_service->Faults().Clear();
+    g_service->Log().Clear();
+    TakeTraceLines();
+}
+
+void LibraryServiceTest::TearDown() { g_service->Faults().Clear(); }
+
+}  // namespace qor::test
