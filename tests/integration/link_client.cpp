@@ -3,6 +3,8 @@
 // message loop, that records the messages the library posts to it.
 #include <windows.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -25,6 +27,7 @@ Function Export(const char* name)
 }
 
 std::mutex g_messagesLock;
+std::condition_variable g_messageRecorded;
 std::vector<std::string> g_messages;
 HWND g_window = nullptr;
 
@@ -38,6 +41,7 @@ void RecordPosted(const MSG& message)
                   static_cast<long>(message.lParam));
     std::lock_guard<std::mutex> lock(g_messagesLock);
     g_messages.push_back(text);
+    g_messageRecorded.notify_all();
 }
 
 DWORD WINAPI WindowThread(LPVOID ready)
@@ -88,9 +92,13 @@ std::string Run(const std::string& line)
         return std::to_string(reinterpret_cast<uintptr_t>(g_window));
     }
     if (verb == "messages") {
+        // "messages N" first waits (for seconds at most) until N messages have arrived.
+        size_t wanted = 0;
+        in >> wanted;
         // Messages posted so far have been dispatched once a message sent after them returns.
         SendMessageA(g_window, WM_NULL, 0, 0);
-        std::lock_guard<std::mutex> lock(g_messagesLock);
+        std::unique_lock<std::mutex> lock(g_messagesLock);
+        g_messageRecorded.wait_for(lock, std::chrono::seconds(20), [&] { return g_messages.size() >= wanted; });
         std::string text;
         for (const auto& message : g_messages)
             text += (text.empty() ? "" : " ") + message;

@@ -10,6 +10,7 @@
 
 #include "tests/integration/link_processes.h"
 #include "tests/support/message_boxes.h"
+#include "tests/support/service_registration.h"
 #include "tests/support/settings_registry.h"
 
 namespace qor::test {
@@ -38,11 +39,34 @@ std::string HexWord(const std::string& decimal)
     return text;
 }
 
+// A request that has to connect first. The library waits 100 ms for the service's ready signal;
+// on a loaded machine that may be missed, which fails that one request, and the next tries
+// again. That, not that every connect succeeds, is what the library promises.
+bool AnswersAfterConnecting(LinkClient& client, const std::string& request, const std::string& answer,
+                            const std::string& failure)
+{
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const std::string got = client.Command(request);
+        if (got == answer)
+            return true;
+        if (got != failure)
+            return false;
+    }
+    return false;
+}
+
+bool OemAfterConnecting(LinkClient& client) { return AnswersAfterConnecting(client, "oem 1", "1 0", kNoOem); }
+
 std::wstring LocalisedDirectory() { return ProgramDirectory() + L"\\l10n"; }
 
 class Link : public ::testing::Test {
 protected:
-    Link() { m_settings.Dword(L"TraceToDebugOut", 1); }
+    // A service registration left by a killed test would change what every link test sees.
+    Link()
+    {
+        RemoveStaleTabletService();
+        m_settings.Dword(L"TraceToDebugOut", 1);
+    }
     ScopedSettings m_settings;
 };
 
@@ -198,7 +222,7 @@ TEST_F(Link, NotificationsArePostedToTheWindowTheyName)
     ASSERT_EQ(sim.Command("notify-raw " + pid + " 0100000002000000"), "ok");
     ASSERT_EQ(sim.Command("notify-raw " + pid + " 01020304"), "ok");
     ASSERT_EQ(sim.Command("notify " + pid + " " + window + " 32769 7 4294967287"), "ok");
-    EXPECT_TRUE(client.CommandEventually("messages", "32769:7:-9"));
+    EXPECT_EQ(client.Command("messages 1"), "32769:7:-9");
     EXPECT_EQ(client.Command("messages"), "-");
     // A missing window or message is dropped without a word; the window of another process and
     // the foreign map reference are refused with one line each.
@@ -231,8 +255,8 @@ TEST_F(Link, TwoClientsHaveAChannelEachAndGetTheirOwnMessages)
         ASSERT_EQ(sim.Command("notify " + std::to_string(clients[i]->Id()) + " " + windows[i] + " " +
                               std::to_string(0x8000 + i) + " 0 0"),
                   "ok");
-    EXPECT_TRUE(first.CommandEventually("messages", "32768:0:0"));
-    EXPECT_TRUE(second.CommandEventually("messages", "32769:0:0"));
+    EXPECT_EQ(first.Command("messages 1"), "32768:0:0");
+    EXPECT_EQ(second.Command("messages 1"), "32769:0:0");
 }
 
 TEST_F(Link, ConnectAndTeardownCyclesLeaveNoHandleBehind)
@@ -243,7 +267,7 @@ TEST_F(Link, ConnectAndTeardownCyclesLeaveNoHandleBehind)
     const std::string pid = std::to_string(client.Id());
     ASSERT_EQ(client.Command("load"), "ok");
     const auto cycle = [&] {
-        ASSERT_EQ(client.Command("oem 1"), "1 0");
+        ASSERT_TRUE(OemAfterConnecting(client));
         ASSERT_EQ(sim.Command("close " + pid), "ok");
         ASSERT_EQ(client.Command("oem 1"), kNoOem) << "the closed channel is torn down";
     };
@@ -272,7 +296,7 @@ TEST_F(Link, FailedHandshakesLeaveNoHandleBehindAndAreNeverUsed)
         }
     }
     EXPECT_EQ(client.Command("handles"), handles);
-    EXPECT_EQ(client.Command("oem 1"), "1 0");
+    EXPECT_TRUE(OemAfterConnecting(client));
 }
 
 // A channel that the service closes after the application freed the library ends with its
@@ -284,7 +308,7 @@ TEST_F(Link, TheRelayThreadUnloadsALibraryTheApplicationFreed)
     const std::string pid = std::to_string(client.Id());
     for (int i = 0; i < 3 && !HasFatalFailure(); ++i) {
         ASSERT_EQ(client.Command("load"), "ok");
-        ASSERT_EQ(client.Command("oem 1"), "1 0");
+        ASSERT_TRUE(OemAfterConnecting(client));
         ASSERT_EQ(client.Command("free"), "ok");
         ASSERT_EQ(client.Command("loaded"), "yes") << "the relay thread holds the library";
         ASSERT_EQ(sim.Command("close " + pid), "ok");
@@ -304,8 +328,6 @@ protected:
         m_service = CreateServiceW(manager, L"OTabletServiceQor", L"OTabletServiceQor", SERVICE_ALL_ACCESS,
                                    SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
                                    binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);
-        if (!m_service)
-            m_service = OpenServiceW(manager, L"OTabletServiceQor", SERVICE_ALL_ACCESS);
         CloseServiceHandle(manager);
         ASSERT_NE(m_service, nullptr);
     }

@@ -51,12 +51,18 @@ DWORD WINAPI Watchdog(LPVOID)
 bool Loaded() { return GetModuleHandleW(kLibrary) != nullptr; }
 
 // One call that needs the channel: the vendor raw-packet export with no buffer answers the size
-// of the channel's data area.
+// of the channel's data area. A connect whose 100 ms wait for the service's ready signal was
+// missed (a loaded machine) fails that call, and the next call tries again, as the library
+// promises.
 bool CallThrough(HMODULE library)
 {
     using RawPacket = UINT(WINAPI*)(LPVOID, UINT);
     const auto raw = reinterpret_cast<RawPacket>(reinterpret_cast<void*>(GetProcAddress(library, "OrvEventPacket")));
-    return raw && raw(nullptr, 0) != 0;
+    for (int attempt = 0; raw && attempt < 5; ++attempt) {
+        if (raw(nullptr, 0) != 0)
+            return true;
+    }
+    return false;
 }
 
 std::string Failure(unsigned cycle, const std::string& what)

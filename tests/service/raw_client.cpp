@@ -12,6 +12,11 @@ using channel::ObjectName;
 using service::MappedView;
 using service::UniqueHandle;
 
+// The library gives the service 100 ms to answer a connect; a test client waits seconds, so that
+// a loaded machine does not fail a test of the service's side. (A refused handshake costs a
+// test this long.)
+constexpr DWORD kReadyWait = 3000;
+
 bool PassGate()
 {
     const UniqueHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, ObjectName(NamedObject::Mutex)));
@@ -30,7 +35,7 @@ bool SignalEvent(NamedObject which)
 bool WaitForReady()
 {
     const UniqueHandle event(OpenEventA(SYNCHRONIZE, FALSE, ObjectName(NamedObject::ReadyEvent)));
-    return event && WaitForSingleObject(event.Get(), 100) == WAIT_OBJECT_0;
+    return event && WaitForSingleObject(event.Get(), kReadyWait) == WAIT_OBJECT_0;
 }
 
 struct NamedBlock {

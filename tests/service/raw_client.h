@@ -25,7 +25,7 @@ public:
     RawClient(const RawClient&) = delete;
     RawClient& operator=(const RawClient&) = delete;
 
-    // Gate, asking block, request event, ready event (100 ms), take-over, data view. False when
+    // Gate, asking block, request event, ready event (3 s), take-over, data view. False when
     // a step fails; nothing of a failed connect stays open.
     bool Connect();
     // Only the first steps: gate, asking block, request event; as a client that then dies.

@@ -74,6 +74,20 @@ TEST_F(ServiceTest, NoAnswerLeavesAnswerReadyUnset)
     EXPECT_TRUE(IsNormalStatusAnswer(Ask(Client(), ECommand::Get, kTabletStatus)));
 }
 
+TEST_F(ServiceTest, ALateAnswerComesAfterItsDelayAndNotBefore)
+{
+    constexpr DWORD kDelay = 1500;
+    Service().Faults().Add(Fault::Late(kDelay).Times(1));
+    const std::unique_ptr<CEventPacket> request = MakeRequest(ECommand::Get, kTabletStatus);
+    Client().Send(*request);
+    // The delay runs from when the service took the request, which is after the send: nothing
+    // answers within it unless the fault did nothing.
+    EXPECT_EQ(WaitForSingleObject(Client().Handle(channel::kAnswerReadyOffset), kDelay - 100),
+              static_cast<DWORD>(WAIT_TIMEOUT));
+    EXPECT_EQ(Client().Receive(*request, 20000), Outcome::Answered);
+    EXPECT_TRUE(IsNormalStatusAnswer(ReplyOf(Outcome::Answered, *request)));
+}
+
 TEST_F(ServiceTest, StopDoesNotWaitForALateAnswer)
 {
     Service().Faults().Add(Fault::Late(600000));

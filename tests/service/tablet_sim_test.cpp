@@ -13,6 +13,7 @@
 #include "settings/settings_containers.h"
 #include "tests/service/service_fixture.h"
 #include "tests/support/child_process.h"
+#include "tests/support/service_registration.h"
 #include "tests/support/scratch.h"
 
 namespace qor::test {
@@ -279,6 +280,7 @@ public:
         m_manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
         if (m_manager == nullptr)
             return;
+        RemoveStaleTabletService();
         const std::wstring binary = Sim(L"--service");
         m_service = CreateServiceW(m_manager, L"OTabletServiceQor", L"OTabletServiceQor", SERVICE_ALL_ACCESS,
                                    SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,

@@ -137,16 +137,17 @@ protected:
         RequestPath::TearDown();
     }
     uint32_t Window() const { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(m_window)); }
-    // The next message in the relay's range that reaches the window, within a few seconds.
+    // The next message posted to the window, whatever its number (a post of message 0 counts
+    // too); none when nothing arrives for seconds.
     std::optional<MSG> NextMessage()
     {
-        for (int i = 0; i < 500; ++i) {
+        for (;;) {
             MSG message;
-            if (PeekMessageA(&message, m_window, WM_USER, 0x7FFF, PM_REMOVE))
+            if (PeekMessageA(&message, m_window, 0, 0, PM_REMOVE))
                 return message;
-            Sleep(10);
+            if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 20000, QS_POSTMESSAGE) != WAIT_OBJECT_0)
+                return std::nullopt;
         }
-        return std::nullopt;
     }
     HWND m_window = nullptr;
 };
