@@ -8,7 +8,6 @@
 #include <windows.h>
 
 #include <cstdio>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -65,12 +64,5 @@ std::string Run(const std::string& line)
 
 int main()
 {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::printf("%s\n", Run(line).c_str());
-        std::fflush(stdout);
-    }
-    return 0;
+    return qor::test::ServeCommandLines(Run);
 }

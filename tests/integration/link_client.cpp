@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <mutex>
 #include <sstream>
 #include <string>
@@ -147,12 +146,5 @@ std::string Run(const std::string& line)
 
 int main()
 {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::printf("%s\n", Run(line).c_str());
-        std::fflush(stdout);
-    }
-    return 0;
+    return qor::test::ServeCommandLines(Run);
 }

@@ -6,10 +6,10 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
-#include <iostream>
 #include <sstream>
 #include <string>
 
+#include "tests/support/client_requests.h"
 #include "tests/support/process_counts.h"
 
 namespace {
@@ -160,12 +160,5 @@ std::string Run(const std::string& line)
 int main()
 {
     CloseHandle(CreateThread(nullptr, 0, Watchdog, nullptr, 0, nullptr));
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::printf("%s\n", Run(line).c_str());
-        std::fflush(stdout);
-    }
-    return 0;
+    return qor::test::ServeCommandLines(Run);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 
 namespace qor::test {
 namespace {
@@ -18,6 +19,18 @@ struct CallerKey {
 };
 
 }  // namespace
+
+int ServeCommandLines(std::string (*run)(const std::string& line))
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::printf("%s\n", run(line).c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
 
 std::string Hex(const void* bytes, std::size_t size)
 {

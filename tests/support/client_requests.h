@@ -1,5 +1,5 @@
-// What the client programs of the tests share: bytes as hexadecimal text, and OrvEventEx called
-// from one command line.
+// What the client programs of the tests share: their command loop, bytes as hexadecimal text,
+// and OrvEventEx called from one command line.
 #pragma once
 
 #include <windows.h>
@@ -10,6 +10,10 @@
 #include <vector>
 
 namespace qor::test {
+
+// Carries out one command per line of standard input, answering each with the one line `run`
+// returns, until the input ends; the program's exit code.
+int ServeCommandLines(std::string (*run)(const std::string& line));
 
 // Upper-case hexadecimal, "-" for no bytes.
 std::string Hex(const void* bytes, std::size_t size);
