@@ -22,9 +22,9 @@ struct SystemAction {
 
 // Codes not listed have no mouse action.
 constexpr SystemAction kSystemActions[] = {
-    {1, SBN_LCLICK},  {7, SBN_LCLICK},      {25, SBN_LCLICK},  {26, SBN_LCLICK},
+    {1, SBN_LCLICK},  {7, SBN_LCLICK},  {25, SBN_LCLICK}, {26, SBN_LCLICK},
     {4, SBN_LDBLCLICK},
-    {3, SBN_RCLICK},  {22, SBN_RCLICK},     {27, SBN_RCLICK},  {28, SBN_RCLICK},
+    {3, SBN_RCLICK},  {22, SBN_RCLICK}, {27, SBN_RCLICK}, {28, SBN_RCLICK},
     {6, SBN_RDBLCLICK},
     {2, SBN_MCLICK},  {21, SBN_MCLICK},
     {5, SBN_MDBLCLICK},

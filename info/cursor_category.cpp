@@ -20,7 +20,7 @@ namespace {
 
 constexpr UINT kNameUnits = 255;
 constexpr UINT kButtonMapSize = 32;
-constexpr char kEraserName[] = "Eraser  ";  // the word and two spaces, as erasers have always been named
+constexpr char kEraserName[] = "Eraser  ";  // the word and two spaces
 
 bool IsPuck(std::int32_t cursor) { return IsPuckSlot(SplitCursorIndex(cursor).slot); }
 
