@@ -31,3 +31,20 @@ UINT PutInfoString(const char* text, std::size_t capacity, LPVOID output, int wi
     std::memcpy(output, converted, bytes);
     return static_cast<UINT>(bytes);
 }
+
+UINT PutInfoStringList(const char* list, std::size_t length, LPVOID output, int wide)
+{
+    const std::size_t kept = length < kMostUnits ? length : kMostUnits;
+    if (!wide) {
+        std::memcpy(output, list, kept);
+        return static_cast<UINT>(kept);
+    }
+    // Each byte gives at most one unit, so the whole list always fits.
+    WCHAR converted[kMostUnits];
+    const int written = MultiByteToWideChar(CP_ACP, 0, list, static_cast<int>(kept), converted, kMostUnits);
+    if (written <= 0)
+        return 0;
+    const std::size_t bytes = static_cast<std::size_t>(written) * sizeof(WCHAR);
+    std::memcpy(output, converted, bytes);
+    return static_cast<UINT>(bytes);
+}

@@ -14,6 +14,10 @@ constexpr UINT StringFieldSize(UINT units, int wide) { return wide ? 2 * units :
 // `text` is terminated within `capacity` bytes. Answers the bytes written.
 UINT PutInfoString(const char* text, std::size_t capacity, LPVOID output, int wide, UINT units);
 
+// A list of terminated names ended by an empty one, `length` bytes in all (at most 4096): copied
+// as it is, or converted as a whole into at most 4096 UTF-16 units. Answers the bytes written.
+UINT PutInfoStringList(const char* list, std::size_t length, LPVOID output, int wide);
+
 // A string item read from the service into a zeroed local of `readSize` + 1 bytes. When the read
 // fails the output gets an empty string, so that it is never left unterminated, and the item
 // still answers its field size.

@@ -180,6 +180,42 @@ constexpr UINT CSR_MINBUTTONS = 18;
 constexpr UINT CSR_CAPABILITIES = 19;
 constexpr UINT CSR_TYPE = 20;
 
+// Indices of the extension category; EXT_CURSORS + n and EXT_DEVICES + n name a cursor and a
+// device.
+constexpr UINT EXT_NAME = 1;
+constexpr UINT EXT_TAG = 2;
+constexpr UINT EXT_MASK = 3;
+constexpr UINT EXT_SIZE = 4;
+constexpr UINT EXT_AXES = 5;
+constexpr UINT EXT_DEFAULT = 6;
+constexpr UINT EXT_DEFCONTEXT = 7;
+constexpr UINT EXT_DEFSYSCTX = 8;
+constexpr UINT EXT_CURSORS = 9;
+constexpr UINT EXT_DEVICES = 110;
+
+// Axis units.
+constexpr UINT TU_NONE = 0;
+constexpr UINT TU_INCHES = 1;
+constexpr UINT TU_CENTIMETERS = 2;
+constexpr UINT TU_CIRCLE = 3;
+
+// Cursor capabilities.
+constexpr UINT CRC_MULTIMODE = 0x0001;
+constexpr UINT CRC_AGGREGATE = 0x0002;
+constexpr UINT CRC_INVERT = 0x0004;
+
+// System button actions of the mouse buttons.
+constexpr BYTE SBN_NONE = 0x00;
+constexpr BYTE SBN_LCLICK = 0x01;
+constexpr BYTE SBN_LDBLCLICK = 0x02;
+constexpr BYTE SBN_LDRAG = 0x03;
+constexpr BYTE SBN_RCLICK = 0x04;
+constexpr BYTE SBN_RDBLCLICK = 0x05;
+constexpr BYTE SBN_RDRAG = 0x06;
+constexpr BYTE SBN_MCLICK = 0x07;
+constexpr BYTE SBN_MDBLCLICK = 0x08;
+constexpr BYTE SBN_MDRAG = 0x09;
+
 // Context options and status.
 constexpr UINT CXO_SYSTEM = 0x0001;
 constexpr UINT CXO_PEN = 0x0002;

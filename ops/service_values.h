@@ -48,3 +48,10 @@ std::optional<T> ControlValue(std::uint16_t systemId, std::uint16_t slot, std::u
         return GetControlData(systemId, slot, control, parameter, size, bytes);
     });
 }
+
+template <std::unsigned_integral T>
+std::optional<T> CursorValue(std::int32_t cursor, std::int32_t parameter)
+{
+    return ExactValue<T>(
+        [&](std::uint32_t size, void* bytes) { return GetCursorData(cursor, parameter, size, bytes); });
+}

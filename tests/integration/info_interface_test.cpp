@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/integration/info_processes.h"
 #include "tests/support/settings_registry.h"
 
@@ -103,7 +105,14 @@ TEST_F(Info, TheLargestRecordSizeNeedsTheServicesVersionItem)
     TabletSim sim;
     InfoClient client;
     client.NullA(0, 0);
-    EXPECT_EQ(Wire(sim).back(), "cmd=Get keys=14/0/0,30/0/0 data=");
+    // Then the cursor items that look their buttons up even for a size (on tablet key 0).
+    const auto wire = Wire(sim);
+    const auto version = std::find(wire.begin(), wire.end(), "cmd=Get keys=14/0/0,30/0/0 data=");
+    ASSERT_NE(version, wire.end());
+    EXPECT_TRUE(std::none_of(wire.begin(), version, [](const std::string& line) {
+        return line.find("keys=2/0/0,") != std::string::npos;
+    }));
+    EXPECT_NE(std::find(version, wire.end(), "cmd=Get keys=2/0/0,4/2/0,71/0/0 data="), wire.end());
     ASSERT_EQ(sim.Command("fault status 0x801 param=30"), "ok");
     EXPECT_EQ(client.NullA(0, 0), 0u);
     EXPECT_TRUE(Contains(client.TakeDebugStrings(), "WTInfoDispatchToCorrectCategory - WTInfoIfcSpecVersion failed\r\n"));

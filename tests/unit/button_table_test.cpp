@@ -7,6 +7,7 @@
 #include "link/request_path.h"
 #include "ops/button_table.h"
 #include "ops/pressure_marks.h"
+#include "service/request_log.h"
 #include "tests/unit/library_service.h"
 
 namespace qor::test {
@@ -112,6 +113,59 @@ TEST_F(ButtonTables, PressureMarksNeedAKnownManagerAndAButtonTable)
     EXPECT_FALSE(SetPressureMarks(manager, 1 * 6 + 5, 10, 20, 10, 20));
     EXPECT_EQ(TakeTraceLines().back(), "SetPressureMarks - CreateWintabToOrvelaButtonTable failed\r\n");
     EXPECT_TRUE(SetPressureMarks(manager, 1 * 6 + 1, 65535, 0, 65535, 0));
+}
+
+// "cmd=… keys=… data=…" of the Sets sent since the log was cleared.
+std::vector<std::string> ThresholdSets()
+{
+    std::vector<std::string> sets;
+    for (const service::RequestRecord& record : Requests()) {
+        if (record.request.command != ECommand::Set)
+            continue;
+        const std::string line = service::FormatRecord(record);
+        const auto command = line.find("cmd=");
+        sets.push_back(line.substr(command, line.find(" status=") - command));
+    }
+    return sets;
+}
+
+// cursors.ini: the pen of tablet 9 presses control 1 by normal and control 2 by tangent pressure;
+// its eraser's one button is its tip; the other pen's pressure buttons name none of its controls.
+TEST_F(ButtonTables, PressureMarksGoToTheControlsOfThePressureButtons)
+{
+    UseSetup("cursors.ini");
+    const HMGR manager = Manager(CreateManager());
+    const struct {
+        const char* what;
+        UINT cursor, normalLow, normalHigh, tangentLow, tangentHigh;
+        std::vector<std::string> sets;
+    } cases[] = {
+        {"both buttons", 9 * 6 + 1, 100, 200, 5, 15,
+         {"cmd=Set keys=2/0/9,4/2/1,11/0/1,42/0/0 data=6400", "cmd=Set keys=2/0/9,4/2/1,11/0/1,43/0/0 data=C800",
+          "cmd=Set keys=2/0/9,4/2/1,11/0/2,42/0/0 data=0500", "cmd=Set keys=2/0/9,4/2/1,11/0/2,43/0/0 data=0F00"}},
+        {"a low mark of 65535 leaves the tip alone", 9 * 6 + 1, 65535, 200, 6, 16,
+         {"cmd=Set keys=2/0/9,4/2/1,11/0/2,42/0/0 data=0600", "cmd=Set keys=2/0/9,4/2/1,11/0/2,43/0/0 data=1000"}},
+        {"the eraser's tip", 9 * 6 + 2, 30, 0x10040, 1, 2,
+         {"cmd=Set keys=2/0/9,4/2/2,11/0/1,42/0/0 data=1E00", "cmd=Set keys=2/0/9,4/2/2,11/0/1,43/0/0 data=4000"}},
+        {"no pressure button", 9 * 6 + 4, 1, 2, 3, 4, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Service().Log().Clear();
+        EXPECT_TRUE(SetPressureMarks(manager, c.cursor, c.normalLow, c.normalHigh, c.tangentLow, c.tangentHigh));
+        EXPECT_EQ(ThresholdSets(), c.sets);
+    }
+}
+
+TEST_F(ButtonTables, AMarkTheServiceRefusesEndsTheCall)
+{
+    UseSetup("cursors.ini");
+    const HMGR manager = Manager(CreateManager());
+    Service().Faults().Add(Fault::Status(0x801).ForParameter(EParameterIDUpperThreshold));
+    Service().Log().Clear();
+    EXPECT_FALSE(SetPressureMarks(manager, 9 * 6 + 1, 100, 200, 5, 15));
+    EXPECT_EQ(TakeTraceLines().back(), "SimpleTAAEventCall failed (EParameterIDUpperThreshold,Set)tip\r\n");
+    EXPECT_EQ(ThresholdSets().size(), 2u) << "the low mark stays set, the wheel is not tried";
 }
 
 }  // namespace
