@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "info/info_categories.h"
 #include "ops/operations.h"
 #include "ops/service_data.h"
 #include "tests/unit/context_fixture.h"
@@ -278,6 +279,24 @@ TEST_F(ContextOperations, DefaultContextsAreNotChanged)
     EXPECT_FALSE(_WTSet(AsHCtx(0xC01), nullptr));
     EXPECT_FALSE(_WTGet(AsHCtx(0x1001), nullptr));
     EXPECT_EQ(TakeTraceLines(), (std::vector<std::string>{"_WTSet - NULL lpLogCtx_I\r\n", "_WTGet - NULL lpLogCtx_O\r\n"}));
+}
+
+// A default-context handle reads the template of its tablet (tablet field 1: system ID 0) as
+// WTInfo gives it, and only a whole record is an answer.
+TEST_F(ContextOperations, WTGetOfADefaultHandleIsTheWholeTemplate)
+{
+    UseSetupText("[tablet 0]\nx = 0 999 centimeters 100\ny = 0 499 centimeters 100\n");
+    LOGCONTEXTA digitizing = {}, system = {}, expected = {};
+    ASSERT_TRUE(_WTGet(AsHCtx(0xC02), &digitizing));
+    ASSERT_EQ(GetWTDefaultContext(0, 1, 0, &expected, 0), sizeof expected);
+    EXPECT_EQ(std::memcmp(&digitizing, &expected, sizeof expected), 0);
+    EXPECT_EQ(digitizing.lcOptions & CXO_SYSTEM, 0u);
+    ASSERT_TRUE(_WTGet(AsHCtx(0xC01), &system));
+    ASSERT_EQ(GetWTDefaultContext(0, 0, 0, &expected, 0), sizeof expected);
+    EXPECT_EQ(std::memcmp(&system, &expected, sizeof expected), 0);
+    EXPECT_NE(system.lcOptions & CXO_SYSTEM, 0u);
+    Service().Faults().Add(Fault::Status(0x801).ForParameter(EParameterIDLocks).Times(1));
+    EXPECT_FALSE(_WTGet(AsHCtx(0xC02), &digitizing)) << "a record with a field missing";
 }
 
 TEST_F(ContextOperations, ExtensionsAddressTheHandlesCopy)
