@@ -233,9 +233,13 @@ TEST_F(Contexts, TheOpensRequestsAndItsUndoAreInTheServiceLog)
     ContextClient client;
     const unsigned context = client.Open("options=4");
     ASSERT_EQ(context, 0x1001u);
-    std::vector<std::string> wire = Wire(sim);
-    // The relay thread's fetch of the WT_CTXOPEN notification is not the open's.
-    std::erase_if(wire, [](const std::string& line) { return line.starts_with("cmd=Listen"); });
+    // The relay thread's fetches of notifications are not the open's.
+    const auto openWire = [&] {
+        std::vector<std::string> lines = Wire(sim);
+        std::erase_if(lines, [](const std::string& line) { return line.starts_with("cmd=Listen"); });
+        return lines;
+    };
+    std::vector<std::string> wire = openWire();
     const auto create = std::find_if(wire.begin(), wire.end(), [](const std::string& l) { return l.starts_with("cmd=Create"); });
     ASSERT_NE(create, wire.end());
     EXPECT_EQ(create[-1], "cmd=Get keys=2/3/0,275/0/0 data=");
@@ -250,7 +254,7 @@ TEST_F(Contexts, TheOpensRequestsAndItsUndoAreInTheServiceLog)
 
     ASSERT_EQ(sim.Command("fault status 0x802 count=1 param=139"), "ok");
     EXPECT_EQ(client.Open("options=4"), 0u);
-    wire = Wire(sim);
+    wire = openWire();
     EXPECT_EQ(wire.back(), "cmd=Destroy keys=2/0/1,12/0/0,88/1/4098 data=");
     EXPECT_EQ(sim.Command("get 2/0/1,12/0/0,28/0/5"), "ok 0100") << "only the first context is left";
 }

@@ -28,6 +28,8 @@ std::vector<std::string> Wire()
 {
     std::vector<std::string> lines;
     for (const service::RequestRecord& record : Requests()) {
+        if (record.request.command == ECommand::Listen)
+            continue;
         const std::string line = service::FormatRecord(record);
         const auto command = line.find("cmd=");
         lines.push_back(line.substr(command, line.find(" status=") - command));
@@ -39,6 +41,8 @@ std::vector<std::string> Steps()
 {
     std::vector<std::string> steps;
     for (const service::RequestRecord& record : Requests()) {
+        if (record.request.command == ECommand::Listen)
+            continue;
         const std::string line = service::FormatRecord(record);
         const auto command = line.find("cmd=") + 4;
         steps.push_back(line.substr(command, line.find(' ', command) - command) + " " +

@@ -22,7 +22,8 @@ HCTX AsHCtx(std::uint32_t handle);
 std::uint32_t CreateContext(std::uint32_t systemId);
 
 // "cmd=Set keys=2/0/1,12/0/0,5/1/4097,29/0/0 data=…" for each logged request since the log was
-// last cleared; Steps() only "Set 29" (command and parameter id).
+// last cleared; Steps() only "Set 29" (command and parameter id). The relay thread's fetches of
+// the notifications the contexts raise (Listen) come when they come and are left out.
 std::vector<std::string> Wire();
 std::vector<std::string> Steps();
 std::string Hex(const std::vector<std::uint8_t>& bytes);

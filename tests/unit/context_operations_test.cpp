@@ -274,7 +274,7 @@ TEST_F(ContextOperations, DefaultContextsAreNotChanged)
 {
     LOGCONTEXTA record = SampleRecord();
     EXPECT_TRUE(_WTSet(AsHCtx(0xC01), &record));
-    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(Wire().empty());
     EXPECT_EQ(TakeTraceLines(), std::vector<std::string>{"SetDefaultContext - Not Allowed\r\n"});
     EXPECT_FALSE(_WTSet(AsHCtx(0xC01), nullptr));
     EXPECT_FALSE(_WTGet(AsHCtx(0x1001), nullptr));
@@ -309,7 +309,7 @@ TEST_F(ContextOperations, ExtensionsAddressTheHandlesCopy)
     Service().Log().Clear();
     EXPECT_EQ(_WTExtGet(context, 3, nullptr), 16) << "a size query";
     EXPECT_EQ(_WTExtGet(context, 5, nullptr), 0);
-    EXPECT_TRUE(Requests().empty());
+    EXPECT_TRUE(Wire().empty());
     EXPECT_TRUE(TakeTraceLines().empty()) << "tag 5 says nothing";
     EXPECT_EQ(_WTExtGet(context, 4, nullptr), 0);
     EXPECT_EQ(TakeTraceLines(), std::vector<std::string>{"_WTExtGet - Unhandled extension\r\n"});
@@ -334,7 +334,7 @@ TEST_F(ContextOperations, ExtensionsAddressTheHandlesCopy)
     Service().Log().Clear();
     EXPECT_EQ(_WTExtSet(context, 6, wrapping), 0);
     EXPECT_EQ(_WTExtGet(context, 7, wrapping), 0);
-    EXPECT_TRUE(Requests().empty()) << "a length that would wrap the size";
+    EXPECT_TRUE(Wire().empty()) << "a length that would wrap the size";
 }
 
 }  // namespace
