@@ -4,16 +4,6 @@
 #include "ops/operations.h"
 #include "ops/vendor_operations.h"
 
-HCTX _WTOpen(HWND, LPLOGCONTEXTA, BOOL) { return nullptr; }
-BOOL _WTClose(HCTX) { return FALSE; }
-BOOL _WTEnable(HCTX, BOOL) { return FALSE; }
-BOOL _WTOverlap(HCTX, BOOL) { return FALSE; }
-BOOL _WTGet(HCTX, LPLOGCONTEXTA) { return FALSE; }
-BOOL _WTSet(HCTX, LPLOGCONTEXTA) { return FALSE; }
-BOOL _WTExtGet(HCTX, UINT, LPVOID) { return FALSE; }
-BOOL _WTExtSet(HCTX, UINT, LPVOID) { return FALSE; }
-HCTX _WTRestore(HWND, LPVOID, BOOL) { return nullptr; }
-
 int _WTPacketsGet(HCTX, int, LPVOID) { return 0; }
 BOOL _WTPacket(HCTX, UINT, LPVOID) { return FALSE; }
 int _WTPacketsPeek(HCTX, int, LPVOID) { return 0; }

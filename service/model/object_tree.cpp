@@ -60,7 +60,11 @@ TransducerObject BuildTransducer(const TransducerConfig& config, const Axis& pre
     return transducer;
 }
 
-std::int32_t Extent(const Axis& axis) { return axis.units == kAxisMissing ? 0 : axis.max - axis.min; }
+// An extent counts the axis's positions, as a Wintab context's does: the template covers them all.
+std::int32_t Extent(const Axis& axis)
+{
+    return axis.units == kAxisMissing ? 0 : static_cast<std::int32_t>(std::int64_t{axis.max} - axis.min + 1);
+}
 std::int32_t Origin(const Axis& axis) { return axis.units == kAxisMissing ? 0 : axis.min; }
 
 // The default context: the whole tablet, mapped onto the screen, every supported item.

@@ -66,30 +66,41 @@ std::vector<ExpectedLine> ExpectedCallsOutput(const ClientRun& client)
     e.CallResult("WTInfo", 4, 150, 9);
     e.Dump("INFO WTI_DEVICES", -1, 100, 10, {"Result: 4\n", "MarginY: 0\n"});
     e.CallResult("WTInfo", 4, 99, 10);
+    e.Diagnostic("_WTOpen - NULL hWnd_I\r\n");
     e.Dump("WTOpen", 1, 999, 0, {"Result-Context: 0x00000000\n", e.NoData(e.Context())});
     e.CallResult("WTOpen", 0, 0, 1);
-    e.Dump("WTClose", 0, 999, 0, {"Result: 0\n", context, noBuffer});
-    e.CallResult("WTClose", 0, 0x10001, 0);
+    e.Diagnostic("_WTOpen - NULL hWnd_I\r\n");
+    e.Diagnostic("IsValidHCtx - Null hCtx_I\r\n");
+    e.Diagnostic("_WTClose - NULL hCtx_I\r\n");
+    e.Dump("WTClose", 0, 999, 0, {"Result: 0\n", noBuffer});  // a null handle is not shown
+    e.CallResult("WTClose", 0, 0, 0);
     e.CallResult("WTPacket", 0, 0x10001, 5);  // the second identical call writes nothing
     e.CallResult("WTPacket", 0, 0x10001, 5, true);
     e.CallResult("WTPacket", 0, 0x10001, 5);
     e.CallResult("WTPacket", 0, 0x10001, 6);
-    e.Dump("WTEnable", 1, 999, 0, {"Result: 0\n", context, noBuffer});
-    e.CallResult("WTEnable", 0, 0x10001, 1);
-    e.Dump("WTOverlap", 1, 999, 0, {"Result: 0\n", context, noBuffer});
-    e.CallResult("WTOverlap", 0, 0x10001, 1);
+    for (const char* name : {"WTEnable", "WTOverlap"}) {
+        e.Diagnostic("IsValidHCtx - Null hCtx_I\r\n");
+        e.Diagnostic("_" + std::string(name) + " - NULL hCtx_I\r\n");
+        e.Dump(name, 1, 999, 0, {"Result: 0\n", noBuffer});
+        e.CallResult(name, 0, 0, 1);
+    }
     e.Diagnostic("_WTConfig - Not Implemented\r\n");
     e.Dump("WTConfig", 0x30, 999, 0, {"Result: 0\n", "Context: 0x00020002\n", noBuffer});
     e.CallResult("WTConfig", 0, 0x20002, 0);
-    e.Dump("WTGet", 0, 999, 0, {"Result: 0\n", context, e.NoData(e.Context())});
+    e.Diagnostic("_WTGet - NULL lpLogCtx_O\r\n");
+    e.Dump("WTGet", 0, 999, 0, {"Result: 0\n", context, noBuffer});
     e.CallResult("WTGet", 0, 0x10001, 0);
-    e.Dump("WTSet", 0, 999, 0, {"Result: 0\n", context, e.NoData(e.Context())});
+    e.Diagnostic("_WTGet - NULL lpLogCtx_O\r\n");
+    e.Diagnostic("_WTSet - NULL lpLogCtx_I\r\n");
+    e.Dump("WTSet", 0, 999, 0, {"Result: 0\n", context, noBuffer});
     e.CallResult("WTSet", 0, 0x10001, 0);
-    e.CallResult("WTExtGet", 0, 0x10001, 3);
-    e.CallResult("WTExtSet", 0, 0x10001, 3);
+    e.Diagnostic("_WTSet - NULL lpLogCtx_I\r\n");
+    e.CallResult("WTExtGet", 0, 0x10001, 5);  // tag 5 is refused without a word
+    e.CallResult("WTExtSet", 0, 0x10001, 5);
     e.Diagnostic("_WTSave - NULL lpSaveInfo_O\r\n");
     e.Dump("WTSave", 0, 999, 0, {"Result: 0\n", context, noBuffer});
     e.CallResult("WTSave", 0, 0x10001, 0);
+    e.Diagnostic("_WTRestore - Invalid hWnd_I\r\n");
     e.Dump("WTRestore", 0, 999, 0, {"Result-Context: 0x00000000\n", e.NoData(e.Buffer())});
     e.CallResult("WTRestore", 0, 0, 0);
     e.CallResult("WTPacketsGet", 0, 0x10001, 4);

@@ -68,9 +68,10 @@ void RunCalls()
     CALL("WTInfoA", InfoFn, 150, 9, buffer);
     CALL("WTInfoA", InfoFn, 99, 10, buffer);
     CALL("WTInfoW", InfoFn, 1, 0, nullptr);
-    CALL("WTOpenA", HCTX(WINAPI*)(HWND, LPLOGCONTEXTA, BOOL), kWindow, &context, TRUE);
-    CALL("WTOpenW", HCTX(WINAPI*)(HWND, LPLOGCONTEXTW, BOOL), kWindow, &wideContext, TRUE);
-    CALL("WTClose", BOOL(WINAPI*)(HCTX), kContext);
+    // The context functions with arguments they refuse before they would ask the service.
+    CALL("WTOpenA", HCTX(WINAPI*)(HWND, LPLOGCONTEXTA, BOOL), nullptr, &context, TRUE);
+    CALL("WTOpenW", HCTX(WINAPI*)(HWND, LPLOGCONTEXTW, BOOL), nullptr, &wideContext, TRUE);
+    CALL("WTClose", BOOL(WINAPI*)(HCTX), nullptr);
     CALL("WTPacket", PacketFn, kContext, 5, buffer);
     CALL("WTPacket", PacketFn, kContext, 5, buffer);
     HANDLE worker = CreateThread(nullptr, 0, PacketOnWorker, nullptr, 0, nullptr);
@@ -78,16 +79,16 @@ void RunCalls()
     CloseHandle(worker);
     CALL("WTPacket", PacketFn, kContext, 5, buffer);
     CALL("WTPacket", PacketFn, kContext, 6, buffer);
-    CALL("WTEnable", BOOL(WINAPI*)(HCTX, BOOL), kContext, TRUE);
-    CALL("WTOverlap", BOOL(WINAPI*)(HCTX, BOOL), kContext, TRUE);
+    CALL("WTEnable", BOOL(WINAPI*)(HCTX, BOOL), nullptr, TRUE);
+    CALL("WTOverlap", BOOL(WINAPI*)(HCTX, BOOL), nullptr, TRUE);
     Print("WTConfig", CALL("WTConfig", BOOL(WINAPI*)(HCTX, HWND), reinterpret_cast<HCTX>(0x20002),
                            reinterpret_cast<HWND>(0x30)));
-    CALL("WTGetA", BOOL(WINAPI*)(HCTX, LPLOGCONTEXTA), kContext, &context);
+    CALL("WTGetA", BOOL(WINAPI*)(HCTX, LPLOGCONTEXTA), kContext, nullptr);
     Print("WTGetW", CALL("WTGetW", BOOL(WINAPI*)(HCTX, LPLOGCONTEXTW), kContext, nullptr));
-    CALL("WTSetA", BOOL(WINAPI*)(HCTX, LPLOGCONTEXTA), kContext, &context);
-    CALL("WTSetW", BOOL(WINAPI*)(HCTX, LPLOGCONTEXTW), kContext, &wideContext);
-    CALL("WTExtGet", BOOL(WINAPI*)(HCTX, UINT, LPVOID), kContext, 3, buffer);
-    CALL("WTExtSet", BOOL(WINAPI*)(HCTX, UINT, LPVOID), kContext, 3, buffer);
+    CALL("WTSetA", BOOL(WINAPI*)(HCTX, LPLOGCONTEXTA), kContext, nullptr);
+    CALL("WTSetW", BOOL(WINAPI*)(HCTX, LPLOGCONTEXTW), kContext, nullptr);
+    CALL("WTExtGet", BOOL(WINAPI*)(HCTX, UINT, LPVOID), kContext, 5, buffer);
+    CALL("WTExtSet", BOOL(WINAPI*)(HCTX, UINT, LPVOID), kContext, 5, buffer);
     CALL("WTSave", BOOL(WINAPI*)(HCTX, LPVOID), kContext, nullptr);
     CALL("WTRestore", HCTX(WINAPI*)(HWND, LPVOID, BOOL), kWindow, buffer, FALSE);
     CALL("WTPacketsGet", int(WINAPI*)(HCTX, int, LPVOID), kContext, 4, buffer);

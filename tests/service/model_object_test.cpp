@@ -69,7 +69,7 @@ const ValueCase kDefaultValues[] = {
     {"switched on", On(kTablet, {EParameterIDTabletStatus}), {1}},
     {"no contexts open", On(On(kTablet, {EObjectIDTabletMgr}), {EParameterIDCount, EObjectIDContext}), Le16(0)},
     {"the template maps the whole tablet", On(On(kTablet, {EObjectIDTemplate}), {EParameterIDInputExtent}),
-     Le32s({44704, 27940, 0})},
+     Le32s({44705, 27941, 0})},
     {"the puck", On(Slot(0), {EParameterIDName}), Text("Puck")},
     {"the pen's four controls", On(Slot(1), {EParameterIDButtons}), {4}},
     {"the pen's last control is its eraser", On(Control(1, 4), {EParameterIDName}), Text("Eraser")},

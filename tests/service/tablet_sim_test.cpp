@@ -256,10 +256,11 @@ TEST(TabletSim, APlayedStrokeArrivesInTheContextsQueueWithItsMessages)
     ASSERT_EQ(packets.size(), 23u * 16);
     for (std::uint32_t n = 0; n < 23; ++n)
         EXPECT_EQ(WordAt(packets, n * 16 + 4), n + 1) << "serial of packet " << n;
-    // The template maps the whole tablet (27940 high) onto itself, with y upwards.
-    EXPECT_EQ(Bytes(packets.begin(), packets.begin() + 16), Le32s({0, 1, 1000, 27940 - 1000}));
-    EXPECT_EQ(Bytes(packets.begin() + 10 * 16, packets.begin() + 11 * 16), Le32s({0, 11, 6000, 27940 - 1000}));
-    EXPECT_EQ(Bytes(packets.end() - 16, packets.end()), Le32s({1, 23, 6000, 27940 - 6000})) << "TPS_PROXIMITY";
+    // The template maps the whole tablet (27941 positions high) onto itself, with y upwards from
+    // the far edge of its area.
+    EXPECT_EQ(Bytes(packets.begin(), packets.begin() + 16), Le32s({0, 1, 1000, 27941 - 1000}));
+    EXPECT_EQ(Bytes(packets.begin() + 10 * 16, packets.begin() + 11 * 16), Le32s({0, 11, 6000, 27941 - 1000}));
+    EXPECT_EQ(Bytes(packets.end() - 16, packets.end()), Le32s({1, 23, 6000, 27941 - 6000})) << "TPS_PROXIMITY";
 
     std::vector<std::array<std::uint32_t, 3>> expected = {{0x7FF5, handle, 0x10001}};
     for (std::uint32_t serial = 1; serial <= 23; ++serial)

@@ -100,13 +100,28 @@ const auto* const g_environment = ::testing::AddGlobalTestEnvironment(new Servic
 
 }  // namespace
 
-void UseSetup(const std::string& fileName)
+namespace {
+
+std::shared_ptr<service::ServiceModel> ModelOf(std::variant<service::model::ModelConfig, service::model::ConfigError> parsed,
+                                               const std::string& name)
 {
-    auto parsed = service::model::ReadConfigFile(Narrow(ProgramDirectory()) + "\\configs\\" + fileName);
-    if (const auto* error = std::get_if<service::model::ConfigError>(&parsed))
-        FAIL() << fileName << ": " << error->Text();
-    g_model->Use(std::make_shared<service::model::TabletModel>(std::get<service::model::ModelConfig>(parsed)));
+    if (const auto* error = std::get_if<service::model::ConfigError>(&parsed)) {
+        ADD_FAILURE() << name << ": " << error->Text();
+        return service::model::MakeDefaultModel();
+    }
+    return std::make_shared<service::model::TabletModel>(std::get<service::model::ModelConfig>(parsed));
 }
+
+}  // namespace
+
+std::shared_ptr<service::ServiceModel> SetupModel(const std::string& fileName)
+{
+    return ModelOf(service::model::ReadConfigFile(Narrow(ProgramDirectory()) + "\\configs\\" + fileName), fileName);
+}
+
+void UseSetup(const std::string& fileName) { g_model->Use(SetupModel(fileName)); }
+
+void UseSetupText(const std::string& text) { g_model->Use(ModelOf(service::model::ParseConfig(text), "set-up text")); }
 
 void UseAnswers(AnswerFunction answer) { g_model->Use(std::make_shared<ScriptedModel>(std::move(answer))); }
 

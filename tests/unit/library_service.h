@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,8 +20,12 @@ using AnswerFunction = std::function<service::Answer(const service::Request&)>;
 
 // A set-up from service/configs (copied beside the test program).
 void UseSetup(const std::string& fileName);
+// A set-up given as the text of a set-up file.
+void UseSetupText(const std::string& text);
 // A model that answers every request through `answer`.
 void UseAnswers(AnswerFunction answer);
+// A model of the set-up `fileName` of its own, for `answer` to hand requests on to.
+std::shared_ptr<service::ServiceModel> SetupModel(const std::string& fileName);
 
 service::TabletService& Service();
 std::vector<service::RequestRecord> Requests();

@@ -1,0 +1,271 @@
+// An application for the context tests: loads Qor_Tablet.dll, owns a real window whose posted
+// messages it records, and carries out one command per line of its standard input, answering
+// each with one line. Handles and numbers are decimal; FIELD=VALUE words set the 32-bit fields
+// of a LOGCONTEXTA by their lc names without the prefix (outextx=1000, device=-1).
+//
+//   load | pid | window                        the window's handle
+//   open A|W ENABLE FIELD=VALUE...             WTOpenA/W on the window over a base record: the handle
+//   get A|W HCTX                               "RESULT HEX" of the narrow record (wide: converted back)
+//   set A|W HCTX FIELD=VALUE...                WTGet, the fields changed, WTSet: its result
+//   enable HCTX 0|1 | overlap HCTX 0|1 | close HCTX      the result
+//   save HCTX | restore ENABLE                 WTSave into the client's save block; WTRestore of it
+//   wait MSG COUNT                             "ok" once COUNT messages MSG are recorded (20 s at most)
+//   messages                                   "MSG:WPARAM:LPARAM ..." recorded since the last call
+#include <windows.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "info/wintab.h"
+#include "tests/support/client_requests.h"
+
+namespace {
+
+HMODULE g_library = nullptr;
+HWND g_window = nullptr;
+std::mutex g_lock;
+std::condition_variable g_recorded;
+std::vector<MSG> g_messages;
+unsigned char g_saveBlock[sizeof(LOGCONTEXTA)];
+
+template <typename Function>
+Function Export(const char* name)
+{
+    return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(g_library, name)));
+}
+
+DWORD WINAPI WindowThread(LPVOID ready)
+{
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "QorContextClient";
+    RegisterClassA(&windowClass);
+    g_window = CreateWindowA("QorContextClient", "context client", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                             nullptr, windowClass.hInstance, nullptr);
+    SetEvent(static_cast<HANDLE>(ready));
+    MSG message;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+        if (message.hwnd == g_window) {
+            std::lock_guard<std::mutex> lock(g_lock);
+            g_messages.push_back(message);
+            g_recorded.notify_all();
+        }
+        DispatchMessageA(&message);
+    }
+    return 0;
+}
+
+const std::map<std::string, size_t> kFields = {
+    {"options", offsetof(LOGCONTEXTA, lcOptions)},     {"status", offsetof(LOGCONTEXTA, lcStatus)},
+    {"msgbase", offsetof(LOGCONTEXTA, lcMsgBase)},     {"device", offsetof(LOGCONTEXTA, lcDevice)},
+    {"pktrate", offsetof(LOGCONTEXTA, lcPktRate)},     {"pktdata", offsetof(LOGCONTEXTA, lcPktData)},
+    {"pktmode", offsetof(LOGCONTEXTA, lcPktMode)},     {"movemask", offsetof(LOGCONTEXTA, lcMoveMask)},
+    {"btndnmask", offsetof(LOGCONTEXTA, lcBtnDnMask)}, {"btnupmask", offsetof(LOGCONTEXTA, lcBtnUpMask)},
+    {"inorgx", offsetof(LOGCONTEXTA, lcInOrgX)},       {"inorgy", offsetof(LOGCONTEXTA, lcInOrgY)},
+    {"inextx", offsetof(LOGCONTEXTA, lcInExtX)},       {"inexty", offsetof(LOGCONTEXTA, lcInExtY)},
+    {"outorgx", offsetof(LOGCONTEXTA, lcOutOrgX)},     {"outorgy", offsetof(LOGCONTEXTA, lcOutOrgY)},
+    {"outextx", offsetof(LOGCONTEXTA, lcOutExtX)},     {"outexty", offsetof(LOGCONTEXTA, lcOutExtY)},
+    {"sysextx", offsetof(LOGCONTEXTA, lcSysExtX)},     {"sysexty", offsetof(LOGCONTEXTA, lcSysExtY)},
+};
+
+// A digitizing context over the built-in tablet, with messages, every button, and the packet
+// items of the built-in tablet but Z.
+LOGCONTEXTA BaseRecord()
+{
+    LOGCONTEXTA record = {};
+    std::strcpy(record.lcName, "context client");
+    record.lcOptions = CXO_MESSAGES;
+    record.lcMsgBase = WT_DEFBASE;
+    record.lcDevice = 1;
+    record.lcPktRate = 100;
+    record.lcPktData = record.lcMoveMask = 0x05FF;
+    record.lcBtnDnMask = record.lcBtnUpMask = 0xFFFFFFFF;
+    record.lcInExtX = record.lcOutExtX = 44705;
+    record.lcInExtY = record.lcOutExtY = 27941;
+    record.lcSensX = record.lcSensY = record.lcSensZ = 0x10000;
+    record.lcSysExtX = 1920;
+    record.lcSysExtY = 1080;
+    return record;
+}
+
+bool ApplyFields(std::istream& words, LOGCONTEXTA& record)
+{
+    for (std::string word; words >> word;) {
+        const auto equals = word.find('=');
+        const auto field = kFields.find(word.substr(0, equals));
+        if (equals == std::string::npos || field == kFields.end())
+            return false;
+        const auto value = static_cast<DWORD>(std::stoll(word.substr(equals + 1), nullptr, 0));
+        std::memcpy(reinterpret_cast<unsigned char*>(&record) + field->second, &value, sizeof value);
+    }
+    return true;
+}
+
+HCTX ContextArgument(std::istream& words)
+{
+    unsigned long long value = 0;
+    words >> value;
+    return reinterpret_cast<HCTX>(static_cast<uintptr_t>(value));
+}
+
+std::string HandleText(HCTX handle) { return std::to_string(reinterpret_cast<uintptr_t>(handle)); }
+
+// The record through the A or the W function: a wide record is converted from and to the narrow.
+BOOL GetRecord(const std::string& entry, HCTX context, LOGCONTEXTA& record)
+{
+    if (entry != "W")
+        return Export<BOOL(WINAPI*)(HCTX, LOGCONTEXTA*)>("WTGetA")(context, &record);
+    LOGCONTEXTW wide = {};
+    const BOOL result = Export<BOOL(WINAPI*)(HCTX, LOGCONTEXTW*)>("WTGetW")(context, &wide);
+    WideCharToMultiByte(CP_ACP, 0, wide.lcName, LCNAMELEN, record.lcName, LCNAMELEN, nullptr, nullptr);
+    std::memcpy(&record.lcOptions, &wide.lcOptions, kLogContextTailBytes);
+    return result;
+}
+
+LOGCONTEXTW Widened(const LOGCONTEXTA& record)
+{
+    LOGCONTEXTW wide = {};
+    MultiByteToWideChar(CP_ACP, 0, record.lcName, LCNAMELEN, wide.lcName, LCNAMELEN);
+    std::memcpy(&wide.lcOptions, &record.lcOptions, kLogContextTailBytes);
+    return wide;
+}
+
+std::string Open(std::istream& words)
+{
+    std::string entry;
+    int enable = 1;
+    words >> entry >> enable;
+    LOGCONTEXTA record = BaseRecord();
+    if (!ApplyFields(words, record))
+        return "error field";
+    if (entry == "W") {
+        LOGCONTEXTW wide = Widened(record);
+        return HandleText(Export<HCTX(WINAPI*)(HWND, LOGCONTEXTW*, BOOL)>("WTOpenW")(g_window, &wide, enable));
+    }
+    return HandleText(Export<HCTX(WINAPI*)(HWND, LOGCONTEXTA*, BOOL)>("WTOpenA")(g_window, &record, enable));
+}
+
+std::string Set(std::istream& words)
+{
+    std::string entry;
+    words >> entry;
+    const HCTX context = ContextArgument(words);
+    LOGCONTEXTA record = {};
+    if (!GetRecord(entry, context, record))
+        return "error get";
+    if (!ApplyFields(words, record))
+        return "error field";
+    if (entry == "W") {
+        LOGCONTEXTW wide = Widened(record);
+        return std::to_string(Export<BOOL(WINAPI*)(HCTX, LOGCONTEXTW*)>("WTSetW")(context, &wide));
+    }
+    return std::to_string(Export<BOOL(WINAPI*)(HCTX, LOGCONTEXTA*)>("WTSetA")(context, &record));
+}
+
+std::string Wait(std::istream& words)
+{
+    UINT number = 0;
+    size_t count = 0;
+    words >> number >> count;
+    std::unique_lock<std::mutex> lock(g_lock);
+    const bool arrived = g_recorded.wait_for(lock, std::chrono::seconds(20), [&] {
+        size_t seen = 0;
+        for (const MSG& message : g_messages)
+            seen += message.message == number ? 1 : 0;
+        return seen >= count;
+    });
+    return arrived ? "ok" : "timeout";
+}
+
+std::string Messages()
+{
+    // Messages posted so far have been dispatched once a message sent after them returns.
+    SendMessageA(g_window, WM_NULL, 0, 0);
+    std::lock_guard<std::mutex> lock(g_lock);
+    std::string text;
+    for (const MSG& message : g_messages) {
+        char entry[64];
+        std::snprintf(entry, sizeof entry, "%u:%lu:%ld", message.message, static_cast<unsigned long>(message.wParam),
+                      static_cast<long>(message.lParam));
+        text += (text.empty() ? "" : " ") + std::string(entry);
+    }
+    g_messages.clear();
+    return text.empty() ? "-" : text;
+}
+
+std::string Run(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb == "load") {
+        g_library = LoadLibraryW(L"Qor_Tablet.dll");
+        return g_library ? "ok" : "error " + std::to_string(GetLastError());
+    }
+    if (verb == "pid")
+        return std::to_string(GetCurrentProcessId());
+    if (!g_library)
+        return "error not loaded";
+    if (verb == "window") {
+        HANDLE ready = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+        CloseHandle(CreateThread(nullptr, 0, WindowThread, ready, 0, nullptr));
+        WaitForSingleObject(ready, INFINITE);
+        CloseHandle(ready);
+        return std::to_string(reinterpret_cast<uintptr_t>(g_window));
+    }
+    if (verb == "open")
+        return Open(in);
+    if (verb == "get") {
+        std::string entry;
+        in >> entry;
+        const HCTX context = ContextArgument(in);
+        LOGCONTEXTA record = {};
+        const BOOL result = GetRecord(entry, context, record);
+        return std::to_string(result) + " " + qor::test::Hex(&record, sizeof record);
+    }
+    if (verb == "set")
+        return Set(in);
+    if (verb == "enable" || verb == "overlap") {
+        const HCTX context = ContextArgument(in);
+        int flag = 0;
+        in >> flag;
+        return std::to_string(Export<BOOL(WINAPI*)(HCTX, BOOL)>(verb == "enable" ? "WTEnable" : "WTOverlap")(context, flag));
+    }
+    if (verb == "close")
+        return std::to_string(Export<BOOL(WINAPI*)(HCTX)>("WTClose")(ContextArgument(in)));
+    if (verb == "save")
+        return std::to_string(Export<BOOL(WINAPI*)(HCTX, LPVOID)>("WTSave")(ContextArgument(in), g_saveBlock));
+    if (verb == "restore") {
+        int enable = 1;
+        in >> enable;
+        return HandleText(Export<HCTX(WINAPI*)(HWND, LPVOID, BOOL)>("WTRestore")(g_window, g_saveBlock, enable));
+    }
+    if (verb == "wait")
+        return Wait(in);
+    if (verb == "messages")
+        return Messages();
+    return "unknown " + verb;
+}
+
+}  // namespace
+
+int main()
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::printf("%s\n", Run(line).c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
