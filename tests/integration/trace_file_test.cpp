@@ -131,10 +131,12 @@ TEST(TraceFile, AnUnopenableFileLeavesTheDebuggerOutputAndIsRetriedWithEveryLine
               std::vector<std::string>{"OrvelaExtHook - Disabled\r\r\n"});
 }
 
-// A character the file's code page cannot hold is stored as the code page's default character,
-// and the lines after it still arrive.
+// A character the file's code page cannot hold is stored as "?", and the lines after it still
+// arrive. Wine's code page under the test's locale is 1252, which holds the accent but not the
+// Chinese characters.
 TEST(TraceFile, UnrepresentableCharactersDoNotStopLaterLines)
 {
+    ASSERT_EQ(GetACP(), 1252u) << "this test needs a code page that is not UTF-8";
     ScratchDirectory scratch;
     const std::wstring base = scratch.Path(L"trace-\u4E2D\u6587-\u00E9");
     ScopedSettings settings;
@@ -142,10 +144,9 @@ TEST(TraceFile, UnrepresentableCharactersDoNotStopLaterLines)
     const ClientRun client = RunFrameClient("calls");
     const std::wstring file = TraceFileOf(base, client);
     ASSERT_TRUE(FileExists(file));
-    const std::wstring line = L"Sending trace to file " + file + L"\r\r\n";
-    char stored[1024] = {};
-    WideCharToMultiByte(CP_ACP, 0, line.c_str(), -1, stored, sizeof stored, GetACP() == CP_UTF8 ? nullptr : "?",
-                        nullptr);
+    // The scratch directory's own path is plain ASCII.
+    const std::string stored = "Sending trace to file " + Narrow(scratch.Root()) + "\\trace-?\?-\xE9" +
+                               std::to_string(client.Number("pid")) + ".txt\r\r\n";
     const auto texts = TraceFileTexts(ReadWholeFile(file), client);
     ASSERT_EQ(texts.size(), 1 + Select(ExpectedCallsOutput(client), {LineKind::Diagnostic}).size());
     EXPECT_EQ(texts.front(), stored);
