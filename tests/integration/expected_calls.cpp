@@ -1,53 +1,42 @@
 #include "tests/integration/expected_calls.h"
 
 #include <algorithm>
-#include <cstdio>
 
 namespace qor::test {
 namespace {
 
-std::string Format(const char* format, auto... values)
-{
-    char text[512];
-    std::snprintf(text, sizeof text, format, values...);
-    return text;
-}
-
+// The lines are literal text; only what varies per run is put in: {main} and {worker} (the
+// calling threads' ids), {buffer} and {context} (addresses in the client).
 class Expectation {
 public:
     explicit Expectation(const ClientRun& client)
-        : m_main(client.Number("main")), m_worker(client.Number("worker")),
-          m_buffer(client.Text("buffer")), m_context(client.Text("context"))
+        : m_values{{"{main}", std::to_string(client.Number("main"))},
+                   {"{worker}", std::to_string(client.Number("worker"))},
+                   {"{buffer}", client.Text("buffer")},
+                   {"{context}", client.Text("context")}}
     {
     }
 
-    void CallResult(const char* label, int result, unsigned v1, unsigned v2, bool onWorker = false)
+    void CallResult(const std::string& line) { Add(LineKind::CallResult, line); }
+    void Diagnostic(const std::string& line) { Add(LineKind::Diagnostic, line); }
+    void Dump(const std::string& header, const std::vector<std::string>& body)
     {
-        Add(LineKind::CallResult,
-            Format("(Kestrel_Slate)%s result_I(%i,0x%X) threadID_I(%lu), 0x%x, 0x%x\n", label, result,
-                   static_cast<unsigned>(result), onWorker ? m_worker : m_main, v1, v2));
-    }
-
-    void Diagnostic(const std::string& text) { Add(LineKind::Diagnostic, text); }
-
-    void Dump(const char* label, int value, int category, int index, std::vector<std::string> body)
-    {
-        Add(LineKind::Dump, Format("\n(Kestrel_Slate)Function: %s, Value %i, Category %i, Index %i\n",
-                                   label, value, category, index));
-        for (auto& line : body)
+        Add(LineKind::Dump, header);
+        for (const auto& line : body)
             Add(LineKind::Dump, line);
     }
-
-    std::string NoData(const std::string& address) const { return "No data; buffer 0x" + address + "\n"; }
-    const std::string& Buffer() const { return m_buffer; }
-    const std::string& Context() const { return m_context; }
     std::vector<ExpectedLine> Take() { return std::move(m_lines); }
 
 private:
-    void Add(LineKind kind, std::string text) { m_lines.push_back({kind, std::move(text)}); }
+    void Add(LineKind kind, std::string text)
+    {
+        for (const auto& [token, value] : m_values)
+            for (size_t at = text.find(token); at != std::string::npos; at = text.find(token, at + value.size()))
+                text.replace(at, token.size(), value);
+        m_lines.push_back({kind, std::move(text)});
+    }
 
-    unsigned long m_main, m_worker;
-    std::string m_buffer, m_context;
+    std::vector<std::pair<std::string, std::string>> m_values;
     std::vector<ExpectedLine> m_lines;
 };
 
@@ -60,58 +49,70 @@ std::vector<ExpectedLine> ExpectedCallsOutput(const ClientRun& client)
     const std::string context = "Context: 0x00010001\n";
 
     e.Diagnostic("Unknown Category 5\r\n");
-    e.Dump("INFO Unknown", 0, 5, 0, {"Result: 0\n", noBuffer});
-    e.CallResult("WTInfo", 0, 5, 0);
-    e.Dump("INFO WTI_DEVICES", 50, 100, 9, {"Result: 4\n", "MarginX: 0\n"});
-    e.CallResult("WTInfo", 4, 150, 9);
-    e.Dump("INFO WTI_DEVICES", -1, 100, 10, {"Result: 4\n", "MarginY: 0\n"});
-    e.CallResult("WTInfo", 4, 99, 10);
+    e.Dump("\n(Kestrel_Slate)Function: INFO Unknown, Value 0, Category 5, Index 0\n", {"Result: 0\n", noBuffer});
+    e.CallResult("(Kestrel_Slate)WTInfo result_I(0,0x0) threadID_I({main}), 0x5, 0x0\n");
+    e.Dump("\n(Kestrel_Slate)Function: INFO WTI_DEVICES, Value 50, Category 100, Index 9\n",
+           {"Result: 4\n", "MarginX: 0\n"});
+    e.CallResult("(Kestrel_Slate)WTInfo result_I(4,0x4) threadID_I({main}), 0x96, 0x9\n");
+    e.Dump("\n(Kestrel_Slate)Function: INFO WTI_DEVICES, Value -1, Category 100, Index 10\n",
+           {"Result: 4\n", "MarginY: 0\n"});
+    e.CallResult("(Kestrel_Slate)WTInfo result_I(4,0x4) threadID_I({main}), 0x63, 0xa\n");
     e.Diagnostic("_WTOpen - NULL hWnd_I\r\n");
-    e.Dump("WTOpen", 1, 999, 0, {"Result-Context: 0x00000000\n", e.NoData(e.Context())});
-    e.CallResult("WTOpen", 0, 0, 1);
+    e.Dump("\n(Kestrel_Slate)Function: WTOpen, Value 1, Category 999, Index 0\n",
+           {"Result-Context: 0x00000000\n", "No data; buffer 0x{context}\n"});
+    e.CallResult("(Kestrel_Slate)WTOpen result_I(0,0x0) threadID_I({main}), 0x0, 0x1\n");
     e.Diagnostic("_WTOpen - NULL hWnd_I\r\n");
     e.Diagnostic("IsValidHCtx - Null hCtx_I\r\n");
     e.Diagnostic("_WTClose - NULL hCtx_I\r\n");
-    e.Dump("WTClose", 0, 999, 0, {"Result: 0\n", noBuffer});  // a null handle is not shown
-    e.CallResult("WTClose", 0, 0, 0);
-    e.CallResult("WTPacket", 0, 0x10001, 5);  // the second identical call writes nothing
-    e.CallResult("WTPacket", 0, 0x10001, 5, true);
-    e.CallResult("WTPacket", 0, 0x10001, 5);
-    e.CallResult("WTPacket", 0, 0x10001, 6);
-    for (const char* name : {"WTEnable", "WTOverlap"}) {
-        e.Diagnostic("IsValidHCtx - Null hCtx_I\r\n");
-        e.Diagnostic("_" + std::string(name) + " - NULL hCtx_I\r\n");
-        e.Dump(name, 1, 999, 0, {"Result: 0\n", noBuffer});
-        e.CallResult(name, 0, 0, 1);
-    }
+    // A null handle is not shown.
+    e.Dump("\n(Kestrel_Slate)Function: WTClose, Value 0, Category 999, Index 0\n", {"Result: 0\n", noBuffer});
+    e.CallResult("(Kestrel_Slate)WTClose result_I(0,0x0) threadID_I({main}), 0x0, 0x0\n");
+    // The second identical call writes nothing.
+    e.CallResult("(Kestrel_Slate)WTPacket result_I(0,0x0) threadID_I({main}), 0x10001, 0x5\n");
+    e.CallResult("(Kestrel_Slate)WTPacket result_I(0,0x0) threadID_I({worker}), 0x10001, 0x5\n");
+    e.CallResult("(Kestrel_Slate)WTPacket result_I(0,0x0) threadID_I({main}), 0x10001, 0x5\n");
+    e.CallResult("(Kestrel_Slate)WTPacket result_I(0,0x0) threadID_I({main}), 0x10001, 0x6\n");
+    e.Diagnostic("IsValidHCtx - Null hCtx_I\r\n");
+    e.Diagnostic("_WTEnable - NULL hCtx_I\r\n");
+    e.Dump("\n(Kestrel_Slate)Function: WTEnable, Value 1, Category 999, Index 0\n", {"Result: 0\n", noBuffer});
+    e.CallResult("(Kestrel_Slate)WTEnable result_I(0,0x0) threadID_I({main}), 0x0, 0x1\n");
+    e.Diagnostic("IsValidHCtx - Null hCtx_I\r\n");
+    e.Diagnostic("_WTOverlap - NULL hCtx_I\r\n");
+    e.Dump("\n(Kestrel_Slate)Function: WTOverlap, Value 1, Category 999, Index 0\n", {"Result: 0\n", noBuffer});
+    e.CallResult("(Kestrel_Slate)WTOverlap result_I(0,0x0) threadID_I({main}), 0x0, 0x1\n");
     e.Diagnostic("_WTConfig - Not Implemented\r\n");
-    e.Dump("WTConfig", 0x30, 999, 0, {"Result: 0\n", "Context: 0x00020002\n", noBuffer});
-    e.CallResult("WTConfig", 0, 0x20002, 0);
+    e.Dump("\n(Kestrel_Slate)Function: WTConfig, Value 48, Category 999, Index 0\n",
+           {"Result: 0\n", "Context: 0x00020002\n", noBuffer});
+    e.CallResult("(Kestrel_Slate)WTConfig result_I(0,0x0) threadID_I({main}), 0x20002, 0x0\n");
     e.Diagnostic("_WTGet - NULL lpLogCtx_O\r\n");
-    e.Dump("WTGet", 0, 999, 0, {"Result: 0\n", context, noBuffer});
-    e.CallResult("WTGet", 0, 0x10001, 0);
+    e.Dump("\n(Kestrel_Slate)Function: WTGet, Value 0, Category 999, Index 0\n", {"Result: 0\n", context, noBuffer});
+    e.CallResult("(Kestrel_Slate)WTGet result_I(0,0x0) threadID_I({main}), 0x10001, 0x0\n");
     e.Diagnostic("_WTGet - NULL lpLogCtx_O\r\n");
     e.Diagnostic("_WTSet - NULL lpLogCtx_I\r\n");
-    e.Dump("WTSet", 0, 999, 0, {"Result: 0\n", context, noBuffer});
-    e.CallResult("WTSet", 0, 0x10001, 0);
+    e.Dump("\n(Kestrel_Slate)Function: WTSet, Value 0, Category 999, Index 0\n", {"Result: 0\n", context, noBuffer});
+    e.CallResult("(Kestrel_Slate)WTSet result_I(0,0x0) threadID_I({main}), 0x10001, 0x0\n");
     e.Diagnostic("_WTSet - NULL lpLogCtx_I\r\n");
-    e.CallResult("WTExtGet", 0, 0x10001, 5);  // tag 5 is refused without a word
-    e.CallResult("WTExtSet", 0, 0x10001, 5);
+    // Tag 5 is refused without a word.
+    e.CallResult("(Kestrel_Slate)WTExtGet result_I(0,0x0) threadID_I({main}), 0x10001, 0x5\n");
+    e.CallResult("(Kestrel_Slate)WTExtSet result_I(0,0x0) threadID_I({main}), 0x10001, 0x5\n");
     e.Diagnostic("_WTSave - NULL lpSaveInfo_O\r\n");
-    e.Dump("WTSave", 0, 999, 0, {"Result: 0\n", context, noBuffer});
-    e.CallResult("WTSave", 0, 0x10001, 0);
+    e.Dump("\n(Kestrel_Slate)Function: WTSave, Value 0, Category 999, Index 0\n", {"Result: 0\n", context, noBuffer});
+    e.CallResult("(Kestrel_Slate)WTSave result_I(0,0x0) threadID_I({main}), 0x10001, 0x0\n");
     e.Diagnostic("_WTRestore - Invalid hWnd_I\r\n");
-    e.Dump("WTRestore", 0, 999, 0, {"Result-Context: 0x00000000\n", e.NoData(e.Buffer())});
-    e.CallResult("WTRestore", 0, 0, 0);
-    e.CallResult("WTPacketsGet", 0, 0x10001, 4);
-    e.CallResult("WTPacketsPeek", 0, 0x10001, 4);
-    e.CallResult("WTDataGet", 0, 0x10001, 4);
-    e.CallResult("WTDataPeek", 0, 0x10001, 4);
-    e.CallResult("WTQueuePacketsEx", 0, 0x10001, 0);
-    for (const char* name : {"_WTMgrDeviceConfig", "_WTMgrExt", "_WTMgrCsrEnable", "_WTMgrCsrExt",
-                             "_WTMgrConfigReplaceEx", "_WTMgrConfigReplaceEx", "_WTMgrPacketUnhook",
-                             "_WTMgrPacketHookNext"})
-        e.Diagnostic(std::string(name) + " - Not Implemented\r\n");
+    e.Dump("\n(Kestrel_Slate)Function: WTRestore, Value 0, Category 999, Index 0\n",
+           {"Result-Context: 0x00000000\n", "No data; buffer 0x{buffer}\n"});
+    e.CallResult("(Kestrel_Slate)WTRestore result_I(0,0x0) threadID_I({main}), 0x0, 0x0\n");
+    e.CallResult("(Kestrel_Slate)WTPacketsGet result_I(0,0x0) threadID_I({main}), 0x10001, 0x4\n");
+    e.CallResult("(Kestrel_Slate)WTPacketsPeek result_I(0,0x0) threadID_I({main}), 0x10001, 0x4\n");
+    e.CallResult("(Kestrel_Slate)WTDataGet result_I(0,0x0) threadID_I({main}), 0x10001, 0x4\n");
+    e.CallResult("(Kestrel_Slate)WTDataPeek result_I(0,0x0) threadID_I({main}), 0x10001, 0x4\n");
+    e.CallResult("(Kestrel_Slate)WTQueuePacketsEx result_I(0,0x0) threadID_I({main}), 0x10001, 0x0\n");
+    for (const char* line : {"_WTMgrDeviceConfig - Not Implemented\r\n", "_WTMgrExt - Not Implemented\r\n",
+                             "_WTMgrCsrEnable - Not Implemented\r\n", "_WTMgrCsrExt - Not Implemented\r\n",
+                             "_WTMgrConfigReplaceEx - Not Implemented\r\n",
+                             "_WTMgrConfigReplaceEx - Not Implemented\r\n",
+                             "_WTMgrPacketUnhook - Not Implemented\r\n", "_WTMgrPacketHookNext - Not Implemented\r\n"})
+        e.Diagnostic(line);
     e.Diagnostic("OrvelaExtHook - Disabled\r\n");
     e.Diagnostic("OrvelaExtHook - Disabled\r\n");
     e.Diagnostic("OrvEvent - NULL event_IO\r\n");
