@@ -68,24 +68,36 @@ ChannelCosts MeasureRequests()
 
 }  // namespace
 
-ChannelCosts MeasureOverChannel()
+ChannelRun WithServicePartner(const std::function<bool()>& measure)
 {
     const std::uint32_t self = GetCurrentProcessId();
     const UniqueHandle ready(CreateEventA(nullptr, TRUE, FALSE, SharedObjectName(self, "service-ready").c_str()));
     const UniqueHandle stop(CreateEventA(nullptr, TRUE, FALSE, SharedObjectName(self, "service-stop").c_str()));
     if (!ready || !stop)
-        return {};
+        return ChannelRun::Failed;
     const Partner partner = Partner::Start(kServeRole);
     if (!partner)
-        return {};
+        return ChannelRun::Failed;
     const HANDLE started[] = {ready.Get(), partner.Process()};
     if (WaitForMultipleObjects(2, started, FALSE, kServiceStartMs) != WAIT_OBJECT_0)
-        return {partner.ExitCode(0) == kPartnerFoundService ? ChannelRun::ServiceRunning : ChannelRun::Failed, {}};
+        return partner.ExitCode(0) == kPartnerFoundService ? ChannelRun::ServiceRunning : ChannelRun::Failed;
 
-    ChannelCosts costs = MeasureRequests();
+    const bool measured = measure();
     SetEvent(stop.Get());
-    if (partner.ExitCode(kServiceStartMs) != kPartnerServed)
-        return {};
+    if (partner.ExitCode(kServiceStartMs) != kPartnerServed || !measured)
+        return ChannelRun::Failed;
+    return ChannelRun::Measured;
+}
+
+ChannelCosts MeasureOverChannel()
+{
+    ChannelCosts costs;
+    const ChannelRun run = WithServicePartner([&] {
+        costs = MeasureRequests();
+        return costs.run == ChannelRun::Measured;
+    });
+    if (run != ChannelRun::Measured)
+        return {run, {}};
     return costs;
 }
 

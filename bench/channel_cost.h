@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace qor::bench {
@@ -21,6 +22,10 @@ struct ChannelCosts {
 };
 
 ChannelCosts MeasureOverChannel();
+
+// Runs `measure` while a service partner serves the session's named objects: Measured when it
+// answered true, ServiceRunning when another service holds the names, else Failed.
+ChannelRun WithServicePartner(const std::function<bool()>& measure);
 
 // The service partner: runs the tablet service until the parent says stop or is gone. Answers
 // the process's exit code.

@@ -46,6 +46,21 @@ std::optional<std::uint64_t> CallsPerBatch(const std::function<bool()>& operatio
     }
 }
 
+std::optional<double> NanosecondsPerBatchCall(const std::function<bool()>& operation, std::uint64_t calls)
+{
+    const std::optional<double> seconds = SecondsForCalls(operation, calls);
+    if (!seconds)
+        return std::nullopt;
+    return *seconds * 1e9 / static_cast<double>(calls);
+}
+
+template <std::size_t N>
+double Median(std::array<double, N> values)
+{
+    std::nth_element(values.begin(), values.begin() + N / 2, values.end());
+    return values[N / 2];
+}
+
 }  // namespace
 
 std::optional<double> NanosecondsPerCall(const std::function<bool()>& operation)
@@ -55,13 +70,32 @@ std::optional<double> NanosecondsPerCall(const std::function<bool()>& operation)
         return std::nullopt;
     std::array<double, kBatches> perCall{};
     for (double& batch : perCall) {
-        const std::optional<double> seconds = SecondsForCalls(operation, *calls);
-        if (!seconds)
+        const std::optional<double> nanoseconds = NanosecondsPerBatchCall(operation, *calls);
+        if (!nanoseconds)
             return std::nullopt;
-        batch = *seconds * 1e9 / static_cast<double>(*calls);
+        batch = *nanoseconds;
     }
-    std::nth_element(perCall.begin(), perCall.begin() + kBatches / 2, perCall.end());
-    return perCall[kBatches / 2];
+    return Median(perCall);
+}
+
+std::optional<SideBySide> NanosecondsSideBySide(const std::function<bool()>& first,
+                                                const std::function<bool()>& second)
+{
+    const std::optional<std::uint64_t> firstCalls = CallsPerBatch(first);
+    const std::optional<std::uint64_t> secondCalls = firstCalls ? CallsPerBatch(second) : std::nullopt;
+    if (!secondCalls)
+        return std::nullopt;
+    std::array<double, kPairedBatches> firstNs{}, secondNs{}, ratios{};
+    for (std::size_t batch = 0; batch < kPairedBatches; ++batch) {
+        const std::optional<double> a = NanosecondsPerBatchCall(first, *firstCalls);
+        const std::optional<double> b = a ? NanosecondsPerBatchCall(second, *secondCalls) : std::nullopt;
+        if (!b)
+            return std::nullopt;
+        firstNs[batch] = *a;
+        secondNs[batch] = *b;
+        ratios[batch] = *a / *b;
+    }
+    return SideBySide{Median(firstNs), Median(secondNs), Median(ratios)};
 }
 
 }  // namespace qor::bench

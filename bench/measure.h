@@ -9,8 +9,20 @@
 namespace qor::bench {
 
 inline constexpr std::size_t kBatches = 5;
+// A comparison of two operations has more: the ratio of a pair moves with the machine's load.
+inline constexpr std::size_t kPairedBatches = 11;
 
 // Nanoseconds per call of `operation`; nothing as soon as one call answers false.
 std::optional<double> NanosecondsPerCall(const std::function<bool()>& operation);
+
+// Two operations timed in alternate batches, so that what else runs on the machine weighs on both
+// alike: the median nanoseconds per call of each, and the median of their batch-by-batch ratios.
+struct SideBySide {
+    double firstNs;
+    double secondNs;
+    double ratio;  // first / second
+};
+std::optional<SideBySide> NanosecondsSideBySide(const std::function<bool()>& first,
+                                                const std::function<bool()>& second);
 
 }  // namespace qor::bench

@@ -53,14 +53,14 @@ EchoObjects OpenEchoObjects(std::uint32_t parentPid)
 
 }  // namespace
 
-std::optional<double> MeasureRoundTrip()
+bool WithRoundTrip(const std::function<bool(const std::function<bool()>& roundTrip)>& measure)
 {
     const EchoObjects objects = CreateEchoObjects(GetCurrentProcessId());
     if (!objects.Ready())
-        return std::nullopt;
+        return false;
     const Partner partner = Partner::Start(kEchoRole);
     if (!partner)
-        return std::nullopt;
+        return false;
 
     std::uint8_t* const area = objects.view.Data();
     std::array<std::uint8_t, kMessageBytes> message;
@@ -73,11 +73,21 @@ std::optional<double> MeasureRoundTrip()
         return WaitForMultipleObjects(2, waits, FALSE, kEchoTimeoutMs) == WAIT_OBJECT_0 &&
                std::memcmp(area + kEchoOffset, message.data(), kMessageBytes) == 0;
     };
-    const std::optional<double> nanoseconds = NanosecondsPerCall(roundTrip);
+    const bool measured = measure(roundTrip);
 
     area[kQuitOffset] = 1;
     SetEvent(objects.message.Get());
-    return partner.ExitCode(kEchoTimeoutMs) == 0 ? nanoseconds : std::nullopt;
+    return partner.ExitCode(kEchoTimeoutMs) == 0 && measured;
+}
+
+std::optional<double> MeasureRoundTrip()
+{
+    std::optional<double> nanoseconds;
+    const bool measured = WithRoundTrip([&](const std::function<bool()>& roundTrip) {
+        nanoseconds = NanosecondsPerCall(roundTrip);
+        return nanoseconds.has_value();
+    });
+    return measured ? nanoseconds : std::nullopt;
 }
 
 int RunEchoPartner(std::uint32_t parentPid)

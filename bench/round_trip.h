@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace qor::bench {
@@ -11,6 +12,10 @@ inline constexpr const char* kEchoRole = "--echo";
 
 // Nanoseconds per round trip with an echo partner; nothing when it could not be set up.
 std::optional<double> MeasureRoundTrip();
+
+// Runs `measure` with one round trip to a running echo partner as its argument; false when the
+// partner could not be set up, did not end cleanly or `measure` answered false.
+bool WithRoundTrip(const std::function<bool(const std::function<bool()>& roundTrip)>& measure);
 
 // The echo partner: copies each message back until told to end or until the parent is gone.
 // Answers the process's exit code.

@@ -1,9 +1,11 @@
-// service_bench: how much of a request's time the tablet service itself takes. Answering one
-// request has to cost a small fraction of a cross-process round trip, so that benchmarks of the
-// library measure the library and not the service behind it.
+// service_bench: how much of a request's time the tablet service itself takes, and what a WTInfoA
+// of a 2-byte item costs through the real library. Answering one request has to cost a small
+// fraction of a cross-process round trip, so that benchmarks of the library measure the library
+// and not the service behind it; the library's call should cost little more than the round trip.
 //
-//   service_bench.exe             measures and reports; exit code 0 within the target, 1 when
-//                                 the service is too slow, 2 when a measurement could not be set up
+//   service_bench.exe             measures and reports; exit code 0 within the targets, 1 when
+//                                 the service or the library is too slow, 2 when a measurement
+//                                 could not be set up
 //   service_bench.exe --echo PID  the partner of the round trip (started by the benchmark)
 //   service_bench.exe --serve PID the partner that hosts the service (started by the benchmark)
 #include <algorithm>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include "bench/channel_cost.h"
+#include "bench/library_cost.h"
 #include "bench/measure.h"
 #include "bench/model_cost.h"
 #include "bench/round_trip.h"
@@ -28,7 +31,8 @@ constexpr int kWithinTarget = 0;
 constexpr int kTooSlow = 1;
 constexpr int kSetupFailed = 2;
 
-constexpr double kTargetShare = 0.10;  // of a bare round trip
+constexpr double kTargetShare = 0.10;         // of a bare round trip
+constexpr double kLibraryTargetRatio = 1.05;  // of a bare round trip
 
 double Microseconds(double nanoseconds) { return nanoseconds / 1000.0; }
 
@@ -59,6 +63,21 @@ int Verdict(const std::vector<InProcessCost>& inProcess, double roundTripNs)
     return within ? kWithinTarget : kTooSlow;
 }
 
+// The library's WTInfoA beside the round trip it cannot go below, timed in alternate batches.
+int LibraryVerdict(const LibraryCost& library)
+{
+    if (library.run == ChannelRun::ServiceRunning) {
+        std::printf("\nWTInfoA through the library: skipped, another tablet service holds the named objects of this session\n");
+        return kWithinTarget;
+    }
+    const bool within = library.ratio <= kLibraryTargetRatio;
+    std::printf("\nWTInfoA of a 2-byte item (IFC_SPECVERSION) through Qor_Tablet.dll: %.2f us, bare round trip %.2f us\n",
+                Microseconds(library.nanoseconds), Microseconds(library.roundTripNs));
+    std::printf("WTInfoA / round trip: %.2f (target at most %.2f): %s\n", library.ratio, kLibraryTargetRatio,
+                within ? "ok" : "TOO SLOW");
+    return within ? kWithinTarget : kTooSlow;
+}
+
 int RunBenchmark()
 {
     std::printf("tablet service speed against a bare cross-process round trip (each the median of %u batches)\n\n",
@@ -81,7 +100,14 @@ int RunBenchmark()
         std::fprintf(stderr, "service_bench: requests over the channel to the service partner failed\n");
         return kSetupFailed;
     }
-    return Verdict(*inProcess, *roundTripNs);
+    const LibraryCost library = MeasureLibraryInfo();
+    if (library.run == ChannelRun::Failed) {
+        std::fprintf(stderr, "service_bench: WTInfoA through Qor_Tablet.dll failed\n");
+        return kSetupFailed;
+    }
+    const int service = Verdict(*inProcess, *roundTripNs);
+    const int libraryVerdict = LibraryVerdict(library);
+    return service == kWithinTarget ? libraryVerdict : service;
 }
 
 // The process id after a partner's role, or nothing when the command line names no partner.
