@@ -129,8 +129,9 @@ std::optional<std::uint32_t> ContextPacketSize(HCTX hCtx)
         return std::nullopt;
     }
     const auto data = ContextWord(static_cast<std::uint32_t>(systemId), perTablet, EParameterIDPacketData);
-    const auto mode = ContextWord(static_cast<std::uint32_t>(systemId), perTablet, EParameterIDPacketMode);
-    if (!data || !mode) {
+    const auto mode =
+        data ? ContextWord(static_cast<std::uint32_t>(systemId), perTablet, EParameterIDPacketMode) : std::nullopt;
+    if (!mode) {
         TRACE_DEBUG("ContextPacketSize - packet layout of hCtx %u unknown\r\n", static_cast<unsigned>(handle));
         return std::nullopt;
     }

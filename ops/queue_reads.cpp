@@ -32,10 +32,19 @@ struct ReadResult {
     std::uint16_t found = 0;    // as the service counted them (range reads)
 };
 
-// One QueueRequest over the caller's buffer of `maxPackets` packets (never negative). Nothing
-// when the packet size cannot be learned or the request fails; the caller traces its own line.
+// The size of one packet of the context, which with the count bounds the buffer; 0 when there
+// is no buffer. Nothing (traced) when the service cannot say: then no read is made.
+std::optional<std::uint32_t> PacketSizeFor(HCTX hCtx, LPVOID buffer)
+{
+    if (buffer == nullptr)
+        return 0;
+    return ContextPacketSize(hCtx);
+}
+
+// One QueueRequest over the caller's buffer of `maxPackets` packets (never negative) of
+// `packetSize` bytes. Nothing when the request fails; the caller traces its own line.
 std::optional<ReadResult> ReadPackets(HCTX hCtx, ReadMode mode, UINT begin, UINT end, int maxPackets,
-                                      LPVOID buffer)
+                                      LPVOID buffer, std::uint32_t packetSize)
 {
     QueueRequest request;
     request.dwMode = mode;
@@ -44,13 +53,6 @@ std::optional<ReadResult> ReadPackets(HCTX hCtx, ReadMode mode, UINT begin, UINT
     request.wMaxPkts = Low16(static_cast<std::uint32_t>(maxPackets));
     request.qwBuffer = AddressOf(buffer);
     request.qwBufferAgain = AddressOf(buffer);
-    std::uint32_t packetSize = 0;
-    if (buffer != nullptr) {
-        const std::optional<std::uint32_t> size = ContextPacketSize(hCtx);
-        if (!size)
-            return std::nullopt;
-        packetSize = *size;
-    }
     const std::uint32_t capacity = std::uint32_t{request.wMaxPkts} * packetSize;
     if (GetQueueData(HCtxValue(hCtx), request, capacity) == kFailed)
         return std::nullopt;
@@ -108,7 +110,10 @@ int DataRead(const char* name, ReadMode mode, HCTX hCtx, UINT wBegin, UINT wEnd,
         TRACE_DEBUG("%s - cMaxPkts_I < 0\r\n", name);
         return 0;
     }
-    const std::optional<ReadResult> read = ReadPackets(hCtx, mode, wBegin, wEnd, cMaxPkts, lpPkts);
+    const std::optional<std::uint32_t> packetSize = PacketSizeFor(hCtx, lpPkts);
+    if (!packetSize)
+        return 0;
+    const std::optional<ReadResult> read = ReadPackets(hCtx, mode, wBegin, wEnd, cMaxPkts, lpPkts, *packetSize);
     if (!read) {
         TRACE_DEBUG("%s - GetQueueData failed\r\n", name);
         return 0;
@@ -141,7 +146,10 @@ int _WTPacketsGet(HCTX hCtx, int cMaxPkts, LPVOID lpPkts)
         }
         return *dropped;
     }
-    const std::optional<ReadResult> read = ReadPackets(hCtx, kTakeOldest, 0, 0, cMaxPkts, lpPkts);
+    const std::optional<std::uint32_t> packetSize = PacketSizeFor(hCtx, lpPkts);
+    if (!packetSize)
+        return 0;
+    const std::optional<ReadResult> read = ReadPackets(hCtx, kTakeOldest, 0, 0, cMaxPkts, lpPkts, *packetSize);
     if (!read) {
         TRACE_DEBUG("_WTPacketsGet - GetQueueData failed\r\n");
         return 0;
@@ -160,8 +168,9 @@ BOOL _WTPacket(HCTX hCtx, UINT wSerial, LPVOID lpPkt)
     const UINT serial = std::min(wSerial, kHighestSerial);
     IsValidHCtx(hCtx);
     BOOL result = FALSE;
-    if (lpPkt != nullptr) {
-        const std::optional<ReadResult> read = ReadPackets(hCtx, kTakeRange, serial, serial, 1, lpPkt);
+    const std::optional<std::uint32_t> packetSize = PacketSizeFor(hCtx, lpPkt);
+    if (lpPkt != nullptr && packetSize) {
+        const std::optional<ReadResult> read = ReadPackets(hCtx, kTakeRange, serial, serial, 1, lpPkt, *packetSize);
         if (!read)
             TRACE_DEBUG("_WTPacket - GetQueueData failed\r\n");
         else
@@ -193,7 +202,10 @@ int _WTPacketsPeek(HCTX hCtx, int cMaxPkts, LPVOID lpPkts)
         TRACE_DEBUG("_WTPacketsPeek - cMaxPkts_I < 0\r\n");
         return 0;
     }
-    const std::optional<ReadResult> read = ReadPackets(hCtx, kPeekOldest, 0, 0, cMaxPkts, lpPkts);
+    const std::optional<std::uint32_t> packetSize = PacketSizeFor(hCtx, lpPkts);
+    if (!packetSize)
+        return 0;
+    const std::optional<ReadResult> read = ReadPackets(hCtx, kPeekOldest, 0, 0, cMaxPkts, lpPkts, *packetSize);
     if (!read) {
         TRACE_DEBUG("_WTPacketsPeek - GetQueueData failed\r\n");
         return 0;
