@@ -57,11 +57,13 @@ std::optional<ReadResult> ReadPackets(HCTX hCtx, ReadMode mode, UINT begin, UINT
     if (GetQueueData(HCtxValue(hCtx), request, capacity) == kFailed)
         return std::nullopt;
     // wDataBytes now says what the packet layer placed in the buffer.
-    std::uint32_t arrived = buffer == nullptr ? 0 : std::min(request.wCopied, request.wMaxPkts);
+    const std::uint32_t reported = request.wCopied;
+    const std::uint32_t placed = request.wDataBytes;
+    std::uint32_t arrived = buffer == nullptr ? 0 : std::min<std::uint32_t>(reported, request.wMaxPkts);
     if (packetSize != 0)
-        arrived = std::min(arrived, request.wDataBytes / packetSize);
-    if (arrived != request.wCopied)
-        TRACE_DEBUG("ReadPackets - %u packets reported, %u arrived\r\n", static_cast<unsigned>(request.wCopied),
+        arrived = std::min(arrived, placed / packetSize);
+    if (arrived != reported)
+        TRACE_DEBUG("ReadPackets - %u packets reported, %u arrived\r\n", static_cast<unsigned>(reported),
                     static_cast<unsigned>(arrived));
     return ReadResult{static_cast<std::uint16_t>(arrived), request.wFound};
 }

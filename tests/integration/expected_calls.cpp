@@ -70,10 +70,16 @@ std::vector<ExpectedLine> ExpectedCallsOutput(const ClientRun& client)
     e.CallResult("WTOpen", 0, 0, 1);
     e.Dump("WTClose", 0, 999, 0, {"Result: 0\n", context, noBuffer});
     e.CallResult("WTClose", 0, 0x10001, 0);
-    e.CallResult("WTPacket", 0, 0x10001, 5);  // the second identical call writes nothing
-    e.CallResult("WTPacket", 0, 0x10001, 5, true);
-    e.CallResult("WTPacket", 0, 0x10001, 5);
-    e.CallResult("WTPacket", 0, 0x10001, 6);
+    const std::string nullPacketContext = "_WTPacket - NULL hCtx_I\r\n";
+    e.Diagnostic(nullPacketContext);
+    e.CallResult("WTPacket", 0, 0, 5);
+    e.Diagnostic(nullPacketContext);  // the second identical call writes no call-result line
+    e.Diagnostic(nullPacketContext);
+    e.CallResult("WTPacket", 0, 0, 5, true);
+    e.Diagnostic(nullPacketContext);
+    e.CallResult("WTPacket", 0, 0, 5);
+    e.Diagnostic(nullPacketContext);
+    e.CallResult("WTPacket", 0, 0, 6);
     e.Dump("WTEnable", 1, 999, 0, {"Result: 0\n", context, noBuffer});
     e.CallResult("WTEnable", 0, 0x10001, 1);
     e.Dump("WTOverlap", 1, 999, 0, {"Result: 0\n", context, noBuffer});
@@ -92,10 +98,18 @@ std::vector<ExpectedLine> ExpectedCallsOutput(const ClientRun& client)
     e.CallResult("WTSave", 0, 0x10001, 0);
     e.Dump("WTRestore", 0, 999, 0, {"Result-Context: 0x00000000\n", e.NoData(e.Buffer())});
     e.CallResult("WTRestore", 0, 0, 0);
-    e.CallResult("WTPacketsGet", 0, 0x10001, 4);
-    e.CallResult("WTPacketsPeek", 0, 0x10001, 4);
+    e.Diagnostic("_WTPacketsGet - 0 cMaxPkts_I\r\n");
+    e.CallResult("WTPacketsGet", 0, 0x10001, 0);
+    e.Diagnostic("_WTPacketsPeek - 0 cMaxPkts_I\r\n");
+    e.CallResult("WTPacketsPeek", 0, 0x10001, 0);
+    e.Diagnostic("_WTDataGet - wEnd_I < wBegin_I\r\n");
     e.CallResult("WTDataGet", 0, 0x10001, 4);
+    e.Diagnostic("_WTDataPeek - wEnd_I < wBegin_I\r\n");
     e.CallResult("WTDataPeek", 0, 0x10001, 4);
+    e.Diagnostic("IsValidHCtx - Null hCtx_I\r\n");
+    e.Diagnostic("_WTQueueSizeGet - NULL hCtx_I\r\n");
+    e.Diagnostic("_WTQueueSizeSet - nPkts_I < 0\r\n");
+    e.Diagnostic("_WTQueuePacketsEx - NULL lpOld_O\r\n");
     e.CallResult("WTQueuePacketsEx", 0, 0x10001, 0);
     for (const char* name : {"_WTMgrDeviceConfig", "_WTMgrExt", "_WTMgrCsrEnable", "_WTMgrCsrExt",
                              "_WTMgrConfigReplaceEx", "_WTMgrConfigReplaceEx", "_WTMgrPacketUnhook",
