@@ -4,15 +4,6 @@
 #include "ops/operations.h"
 #include "ops/vendor_operations.h"
 
-int _WTPacketsGet(HCTX, int, LPVOID) { return 0; }
-BOOL _WTPacket(HCTX, UINT, LPVOID) { return FALSE; }
-int _WTPacketsPeek(HCTX, int, LPVOID) { return 0; }
-int _WTDataGet(HCTX, UINT, UINT, int, LPVOID, LPINT) { return 0; }
-int _WTDataPeek(HCTX, UINT, UINT, int, LPVOID, LPINT) { return 0; }
-int _WTQueueSizeGet(HCTX) { return 0; }
-BOOL _WTQueueSizeSet(HCTX, int) { return FALSE; }
-BOOL _WTQueuePacketsEx(HCTX, UINT*, UINT*) { return FALSE; }
-
 HMGR _WTMgrOpen(HWND, UINT) { return nullptr; }
 BOOL _WTMgrClose(HMGR) { return FALSE; }
 BOOL _WTMgrContextEnumCommon(HMGR, WTENUMPROC, LPARAM) { return FALSE; }

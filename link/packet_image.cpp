@@ -262,7 +262,8 @@ std::uint16_t CEventPacket::UnpackImage(std::span<const std::uint8_t> image,
     SpareWord = *ReadLe<std::uint32_t>(image, kSpareWordOffset);
     if (!data)
         DataSize = 0;
-    if (attached && attachReturn != nullptr)
+    // Also without an attached block: then nothing arrived, whatever the record claims.
+    if (attachReturn != nullptr)
         QueueAttachReturn(*attachReturn, {Buffer, Buffer != nullptr ? DataSize : 0u}, attachedBlob);
     Status = *ReadLe<std::uint16_t>(image, kStatusOffset);
     IsValid();

@@ -49,16 +49,17 @@ std::optional<std::uint32_t> QueueAttach(std::span<const std::uint8_t> requestDa
 }
 
 void QueueAttachReturn(const QueueDestination& destination,
-                       std::span<const std::uint8_t> answerData,
+                       std::span<std::uint8_t> answerData,
                        std::span<const std::uint8_t> blob)
 {
-    const std::uint16_t claimed = qor::ReadLe<std::uint16_t>(answerData, kQueueDataBytesOffset).value_or(0);
-    if (claimed == 0 || destination.address == 0)
+    if (destination.address == 0)
         return;
+    const std::uint16_t claimed = qor::ReadLe<std::uint16_t>(answerData, kQueueDataBytesOffset).value_or(0);
     const std::size_t length = std::min<std::size_t>({claimed, blob.size(), destination.capacity});
     if (length < claimed)
         TRACE_DEBUG("QueueAttachReturn - attached packets cut from %u to %u bytes\r\n",
                     static_cast<unsigned>(claimed), static_cast<unsigned>(length));
     if (length != 0)
         std::memmove(reinterpret_cast<void*>(destination.address), blob.data(), length);
+    qor::WriteLe(answerData, kQueueDataBytesOffset, static_cast<std::uint16_t>(length));
 }

@@ -34,7 +34,9 @@ std::optional<std::uint32_t> QueueAttach(std::span<const std::uint8_t> requestDa
                                          std::span<std::uint8_t> room);
 
 // Attach-return routine of Unpack: copies the answer's attached block to the destination, at
-// most the length the answered record claims, the blob's size and the destination's capacity.
+// most the length the answered record claims, the blob's size and the destination's capacity,
+// and puts the length it copied into the answered record's length field, so that the operation
+// counts only packets that arrived. Nothing happens without a destination.
 void QueueAttachReturn(const QueueDestination& destination,
-                       std::span<const std::uint8_t> answerData,
+                       std::span<std::uint8_t> answerData,
                        std::span<const std::uint8_t> blob);

@@ -16,6 +16,7 @@
 #include "ops/answer_data.h"
 #include "ops/handles.h"
 #include "ops/operations.h"
+#include "ops/packet_size.h"
 #include "ops/service_data.h"
 #include "ops/tablet_range.h"
 
@@ -297,10 +298,12 @@ HCTX _WTOpen(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable)
         DestroyCopies(copies);
         return nullptr;
     }
-    // Packet-size memory: the context is open with record.lcPktData and record.lcPktMode.
     const std::uint32_t handle = copies.spansAll ? copies.table[0] & 0x7FF
                                                  : copies.table[static_cast<std::size_t>(copies.range.first)];
-    return reinterpret_cast<HCTX>(static_cast<std::uintptr_t>(handle));
+    const HCTX opened = reinterpret_cast<HCTX>(static_cast<std::uintptr_t>(handle));
+    // The queue reads bound themselves by this layout without asking the service again.
+    RememberPacketLayout(opened, record.lcPktData, record.lcPktMode);
+    return opened;
 }
 
 HCTX _WTRestore(HWND hWnd, LPVOID lpSaveInfo, BOOL fEnable)

@@ -7,6 +7,7 @@
 #include "link/request_path.h"
 #include "ops/handles.h"
 #include "ops/operations.h"
+#include "ops/packet_size.h"
 #include "ops/service_data.h"
 #include "ops/tablet_range.h"
 
@@ -61,7 +62,7 @@ BOOL _WTClose(HCTX hCtx)
             TRACE_DEBUG("SimpleTAAEventCall failed (EParameterIDActiveContext,Destroy)\r\n");
         return true;
     });
-    // Packet-size memory: the context is gone.
+    ForgetPacketLayout(hCtx);
     return TRUE;
 }
 
@@ -145,6 +146,10 @@ BOOL _WTSet(HCTX hCtx, LPLOGCONTEXTA lpLogCtx)
                  })
                      ? TRUE
                      : FALSE;
-    // Packet-size memory: on success the context holds lpLogCtx's lcPktData and lcPktMode.
+    // A Set that failed on some tablet leaves the layout unknown: the next read asks for it.
+    if (result)
+        RememberPacketLayout(hCtx, lpLogCtx->lcPktData, lpLogCtx->lcPktMode);
+    else
+        ForgetPacketLayout(hCtx);
     return result;
 }

@@ -17,6 +17,8 @@ struct QueuedPacket {
 };
 
 inline constexpr std::uint32_t kQueueError = 0x02;  // TPS_QUEUE_ERR
+// Serials run from 1 to kLastSerial, then from 1 again.
+inline constexpr std::uint16_t kLastSerial = 0x7FFF;
 
 class PacketQueue {
 public:
@@ -28,6 +30,10 @@ public:
     const std::deque<QueuedPacket>& Packets() const { return m_packets; }
     // Removes the first `count` packets.
     void Drop(std::size_t count);
+    // Removes every packet up to and including `serial` in serial order, the wrap included,
+    // whether or not that serial is still queued; true when a packet had it. A serial no packet
+    // can carry (0, or above kLastSerial) removes nothing.
+    bool DropUpTo(std::uint16_t serial);
     // Removes the packets at these positions, which ascend.
     void Remove(const std::vector<std::size_t>& positions);
 

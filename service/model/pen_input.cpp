@@ -14,7 +14,6 @@ namespace qor::service::model {
 namespace {
 
 constexpr std::uint32_t kEnabled = 0;
-constexpr std::uint16_t kLastSerial = 0x7FFF;
 
 std::uint32_t ProximityWord(bool inContext, bool inRange) { return (inRange ? 1u << 16 : 0) | (inContext ? 1 : 0); }
 

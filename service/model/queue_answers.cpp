@@ -97,13 +97,7 @@ Answer Flush(PacketQueue& queue, const Request& request)
         result = static_cast<std::uint16_t>(std::min<std::size_t>(packets.size(), Field<std::uint16_t>(request.data, kCountOffset)));
         queue.Drop(result);
     } else if (mode == FlushMode::UpToSerial) {
-        const auto serial = Field<std::uint16_t>(request.data, kSerialOffset);
-        for (std::size_t position = 0; position < packets.size() && result == 0; ++position) {
-            if (packets[position].serial == serial) {
-                queue.Drop(position + 1);
-                result = 1;
-            }
-        }
+        result = queue.DropUpTo(Field<std::uint16_t>(request.data, kSerialOffset)) ? 1 : 0;
     } else {
         return kNotThisCommand;
     }

@@ -67,11 +67,16 @@ std::vector<ExpectedLine> ExpectedCallsOutput(const ClientRun& client)
     // A null handle is not shown.
     e.Dump("\n(Kestrel_Slate)Function: WTClose, Value 0, Category 999, Index 0\n", {"Result: 0\n", noBuffer});
     e.CallResult("(Kestrel_Slate)WTClose result_I(0,0x0) threadID_I({main}), 0x0, 0x0\n");
-    // The second identical call writes nothing.
-    e.CallResult("(Kestrel_Slate)WTPacket result_I(0,0x0) threadID_I({main}), 0x10001, 0x5\n");
-    e.CallResult("(Kestrel_Slate)WTPacket result_I(0,0x0) threadID_I({worker}), 0x10001, 0x5\n");
-    e.CallResult("(Kestrel_Slate)WTPacket result_I(0,0x0) threadID_I({main}), 0x10001, 0x5\n");
-    e.CallResult("(Kestrel_Slate)WTPacket result_I(0,0x0) threadID_I({main}), 0x10001, 0x6\n");
+    const std::string nullPacketContext = "_WTPacket - NULL hCtx_I\r\n";
+    e.Diagnostic(nullPacketContext);
+    e.CallResult("(Kestrel_Slate)WTPacket result_I(0,0x0) threadID_I({main}), 0x0, 0x5\n");
+    e.Diagnostic(nullPacketContext);  // the second identical call writes no call-result line
+    e.Diagnostic(nullPacketContext);
+    e.CallResult("(Kestrel_Slate)WTPacket result_I(0,0x0) threadID_I({worker}), 0x0, 0x5\n");
+    e.Diagnostic(nullPacketContext);
+    e.CallResult("(Kestrel_Slate)WTPacket result_I(0,0x0) threadID_I({main}), 0x0, 0x5\n");
+    e.Diagnostic(nullPacketContext);
+    e.CallResult("(Kestrel_Slate)WTPacket result_I(0,0x0) threadID_I({main}), 0x0, 0x6\n");
     e.Diagnostic("IsValidHCtx - Null hCtx_I\r\n");
     e.Diagnostic("_WTEnable - NULL hCtx_I\r\n");
     e.Dump("\n(Kestrel_Slate)Function: WTEnable, Value 1, Category 999, Index 0\n", {"Result: 0\n", noBuffer});
@@ -102,10 +107,18 @@ std::vector<ExpectedLine> ExpectedCallsOutput(const ClientRun& client)
     e.Dump("\n(Kestrel_Slate)Function: WTRestore, Value 0, Category 999, Index 0\n",
            {"Result-Context: 0x00000000\n", "No data; buffer 0x{buffer}\n"});
     e.CallResult("(Kestrel_Slate)WTRestore result_I(0,0x0) threadID_I({main}), 0x0, 0x0\n");
-    e.CallResult("(Kestrel_Slate)WTPacketsGet result_I(0,0x0) threadID_I({main}), 0x10001, 0x4\n");
-    e.CallResult("(Kestrel_Slate)WTPacketsPeek result_I(0,0x0) threadID_I({main}), 0x10001, 0x4\n");
+    e.Diagnostic("_WTPacketsGet - 0 cMaxPkts_I\r\n");
+    e.CallResult("(Kestrel_Slate)WTPacketsGet result_I(0,0x0) threadID_I({main}), 0x10001, 0x0\n");
+    e.Diagnostic("_WTPacketsPeek - 0 cMaxPkts_I\r\n");
+    e.CallResult("(Kestrel_Slate)WTPacketsPeek result_I(0,0x0) threadID_I({main}), 0x10001, 0x0\n");
+    e.Diagnostic("_WTDataGet - wEnd_I < wBegin_I\r\n");
     e.CallResult("(Kestrel_Slate)WTDataGet result_I(0,0x0) threadID_I({main}), 0x10001, 0x4\n");
+    e.Diagnostic("_WTDataPeek - wEnd_I < wBegin_I\r\n");
     e.CallResult("(Kestrel_Slate)WTDataPeek result_I(0,0x0) threadID_I({main}), 0x10001, 0x4\n");
+    e.Diagnostic("IsValidHCtx - Null hCtx_I\r\n");
+    e.Diagnostic("_WTQueueSizeGet - NULL hCtx_I\r\n");
+    e.Diagnostic("_WTQueueSizeSet - nPkts_I < 0\r\n");
+    e.Diagnostic("_WTQueuePacketsEx - NULL lpOld_O\r\n");
     e.CallResult("(Kestrel_Slate)WTQueuePacketsEx result_I(0,0x0) threadID_I({main}), 0x10001, 0x0\n");
     for (const char* line : {"_WTMgrDeviceConfig - Not Implemented\r\n", "_WTMgrExt - Not Implemented\r\n",
                              "_WTMgrCsrEnable - Not Implemented\r\n", "_WTMgrCsrExt - Not Implemented\r\n",

@@ -36,6 +36,8 @@ void PrintHex(const char* name, const void* address)
 
 
 const HCTX kContext = reinterpret_cast<HCTX>(0x10001);
+// The queue functions talk to the service for any context; without one they answer at once.
+const HCTX kNoContext = nullptr;
 const HWND kWindow = reinterpret_cast<HWND>(0x1234);
 
 using PacketFn = BOOL(WINAPI*)(HCTX, UINT, LPVOID);
@@ -44,7 +46,7 @@ DWORD WINAPI PacketOnWorker(LPVOID)
 {
     char packet[64];
     Print("worker", GetCurrentThreadId());
-    CALL("WTPacket", PacketFn, kContext, 5, packet);
+    CALL("WTPacket", PacketFn, kNoContext, 5, packet);
     return 0;
 }
 
@@ -57,7 +59,7 @@ void RunCalls()
     char buffer[256] = {};
     LOGCONTEXTA context = {};
     LOGCONTEXTW wideContext = {};
-    UINT oldest = 0, newest = 0;
+    UINT newest = 0;
     int count = 0;
     PrintHex("buffer", buffer);
     PrintHex("context", &context);
@@ -72,13 +74,13 @@ void RunCalls()
     CALL("WTOpenA", HCTX(WINAPI*)(HWND, LPLOGCONTEXTA, BOOL), nullptr, &context, TRUE);
     CALL("WTOpenW", HCTX(WINAPI*)(HWND, LPLOGCONTEXTW, BOOL), nullptr, &wideContext, TRUE);
     CALL("WTClose", BOOL(WINAPI*)(HCTX), nullptr);
-    CALL("WTPacket", PacketFn, kContext, 5, buffer);
-    CALL("WTPacket", PacketFn, kContext, 5, buffer);
+    CALL("WTPacket", PacketFn, kNoContext, 5, buffer);
+    CALL("WTPacket", PacketFn, kNoContext, 5, buffer);
     HANDLE worker = CreateThread(nullptr, 0, PacketOnWorker, nullptr, 0, nullptr);
     WaitForSingleObject(worker, INFINITE);
     CloseHandle(worker);
-    CALL("WTPacket", PacketFn, kContext, 5, buffer);
-    CALL("WTPacket", PacketFn, kContext, 6, buffer);
+    CALL("WTPacket", PacketFn, kNoContext, 5, buffer);
+    CALL("WTPacket", PacketFn, kNoContext, 6, buffer);
     CALL("WTEnable", BOOL(WINAPI*)(HCTX, BOOL), nullptr, TRUE);
     CALL("WTOverlap", BOOL(WINAPI*)(HCTX, BOOL), nullptr, TRUE);
     Print("WTConfig", CALL("WTConfig", BOOL(WINAPI*)(HCTX, HWND), reinterpret_cast<HCTX>(0x20002),
@@ -91,14 +93,15 @@ void RunCalls()
     CALL("WTExtSet", BOOL(WINAPI*)(HCTX, UINT, LPVOID), kContext, 5, buffer);
     CALL("WTSave", BOOL(WINAPI*)(HCTX, LPVOID), kContext, nullptr);
     CALL("WTRestore", HCTX(WINAPI*)(HWND, LPVOID, BOOL), kWindow, buffer, FALSE);
-    CALL("WTPacketsGet", int(WINAPI*)(HCTX, int, LPVOID), kContext, 4, buffer);
-    CALL("WTPacketsPeek", int(WINAPI*)(HCTX, int, LPVOID), kContext, 4, buffer);
+    // Arguments the queue functions refuse before they ask the service.
+    CALL("WTPacketsGet", int(WINAPI*)(HCTX, int, LPVOID), kContext, 0, buffer);
+    CALL("WTPacketsPeek", int(WINAPI*)(HCTX, int, LPVOID), kContext, 0, buffer);
     using DataFn = int(WINAPI*)(HCTX, UINT, UINT, int, LPVOID, LPINT);
-    CALL("WTDataGet", DataFn, kContext, 1, 9, 4, buffer, &count);
-    CALL("WTDataPeek", DataFn, kContext, 1, 9, 4, buffer, &count);
-    CALL("WTQueueSizeGet", int(WINAPI*)(HCTX), kContext);
-    CALL("WTQueueSizeSet", BOOL(WINAPI*)(HCTX, int), kContext, 32);
-    CALL("WTQueuePacketsEx", BOOL(WINAPI*)(HCTX, UINT*, UINT*), kContext, &oldest, &newest);
+    CALL("WTDataGet", DataFn, kContext, 9, 1, 4, buffer, &count);
+    CALL("WTDataPeek", DataFn, kContext, 9, 1, 4, buffer, &count);
+    CALL("WTQueueSizeGet", int(WINAPI*)(HCTX), kNoContext);
+    CALL("WTQueueSizeSet", BOOL(WINAPI*)(HCTX, int), kContext, -1);
+    CALL("WTQueuePacketsEx", BOOL(WINAPI*)(HCTX, UINT*, UINT*), kContext, nullptr, &newest);
 
     const HMGR manager = reinterpret_cast<HMGR>(0x40004);
     CALL("WTMgrDeviceConfig", UINT(WINAPI*)(HMGR, UINT, HWND), manager, 0, kWindow);

@@ -52,7 +52,12 @@ std::vector<std::string> TraceFileTexts(const std::string& file, const ClientRun
         }
         const bool fromWorker = client.values.count("worker") &&
                                 text.find("threadID_I(" + client.Text("worker") + ")") != std::string::npos;
-        EXPECT_EQ(thread, fromWorker ? client.Number("worker") : client.Number("main")) << text;
+        // A diagnostic line does not name its thread: the worker's call writes one too.
+        const bool named = text.find("threadID_I(") != std::string::npos;
+        if (named || !client.values.count("worker"))
+            EXPECT_EQ(thread, fromWorker ? client.Number("worker") : client.Number("main")) << text;
+        else
+            EXPECT_TRUE(thread == client.Number("main") || thread == client.Number("worker")) << text;
         texts.push_back(std::move(text));
     }
     if (begin == end)

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "link/event_packet.h"
+#include "link/image_bytes.h"
+#include "link/packet_image.h"
 #include "link/queue_attachment.h"
 #include "tests/native/trace_recorder.h"
 
@@ -449,8 +451,23 @@ TEST_F(AttachReturn, PacketsGoOnlyToTheRequestedBufferAndNoFurtherThanBlobAndCap
         ASSERT_EQ(packet.Unpack(image.data(), static_cast<std::uint32_t>(image.size()), &destination), 0);
         EXPECT_EQ(Copied(), c.copied) << c.claimed << " claimed, " << c.blob << " attached, capacity " << c.capacity;
         EXPECT_EQ(std::count(std::begin(m_decoy), std::end(m_decoy), 0), 64) << "the answer's address is not used";
-        EXPECT_EQ(packet.DataSize, 40u);
+        ASSERT_EQ(packet.DataSize, 40u);
+        EXPECT_EQ(qor::ReadLe<std::uint16_t>(std::span<const std::uint8_t>(packet.Buffer, 40), 14), c.copied)
+            << "the record's length says what arrived";
     }
+}
+
+TEST_F(AttachReturn, AnAnswerWithoutAnAttachedBlockDeliveredNothing)
+{
+    CEventPacket packet;
+    Request(packet);
+    const QueueDestination destination = QueueDestinationOf(packet, 64);
+    Bytes image = Answer(12, 12);
+    Put32(image, qor::image::kDescriptorCountOffset, 1);  // the data block's descriptor alone
+    ASSERT_EQ(packet.Unpack(image.data(), static_cast<std::uint32_t>(image.size()), &destination), 0);
+    EXPECT_EQ(Copied(), 0u);
+    ASSERT_EQ(packet.DataSize, 40u);
+    EXPECT_EQ(qor::ReadLe<std::uint16_t>(std::span<const std::uint8_t>(packet.Buffer, 40), 14), 0u);
 }
 
 TEST_F(AttachReturn, CuttingTheBlockIsTraced)

@@ -69,10 +69,10 @@ protected:
         m_target = {ObjectKind::ActiveContext, &tablet, nullptr, nullptr, &tablet.contexts.front(), 0};
         Refill();
     }
-    void Refill()
+    void Refill(const Serials& serials = {1, 2, 3, 4, 5})
     {
         Queue().Clear();
-        for (std::uint16_t serial = 1; serial <= 5; ++serial)
+        for (const std::uint16_t serial : serials)
             Queue().Add({serial, PacketsOf({serial})}, kMaxQueueSize, std::nullopt);
     }
 
@@ -136,22 +136,31 @@ TEST_F(QueueModelTest, ReadsTakeOutOrLeaveTheOldestOrARangeOfSerials)
     }
 }
 
-TEST_F(QueueModelTest, FlushesDropTheOldestOrUpToAQueuedSerial)
+TEST_F(QueueModelTest, FlushesDropTheOldestOrEveryPacketUpToASerialInSerialOrder)
 {
+    const Serials wrapping = {0x7FFE, 0x7FFF, 1, 2};
     const struct {
         const char* name;
+        Serials queued;
         Bytes record;
         std::uint16_t result;
         Serials left;
     } cases[] = {
-        {"two oldest", FlushRecord(2, 0, 2), 2, {3, 4, 5}},
-        {"more than queued", FlushRecord(2, 0, 9), 5, {}},
-        {"up to serial 3", FlushRecord(1, 3, 0), 1, {4, 5}},
-        {"a serial not queued", FlushRecord(1, 9, 0), 0, {1, 2, 3, 4, 5}},
+        {"two oldest", {1, 2, 3, 4, 5}, FlushRecord(2, 0, 2), 2, {3, 4, 5}},
+        {"more than queued", {1, 2, 3, 4, 5}, FlushRecord(2, 0, 9), 5, {}},
+        {"up to serial 3", {1, 2, 3, 4, 5}, FlushRecord(1, 3, 0), 1, {4, 5}},
+        {"up to a serial read out already", {1, 2, 4, 5}, FlushRecord(1, 3, 0), 0, {4, 5}},
+        {"a serial newer than every packet", {1, 2, 3, 4, 5}, FlushRecord(1, 9, 0), 0, {}},
+        {"a serial older than every packet", {4, 5}, FlushRecord(1, 2, 0), 0, {4, 5}},
+        {"across the wrap", wrapping, FlushRecord(1, 1, 0), 1, {2}},
+        {"before the wrap", wrapping, FlushRecord(1, 0x7FFF, 0), 1, {1, 2}},
+        {"older than the wrap's packets", wrapping, FlushRecord(1, 0x7FFD, 0), 0, wrapping},
+        {"serial 0, which no packet carries", {1, 2}, FlushRecord(1, 0, 0), 0, {1, 2}},
+        {"a serial above 0x7FFF", {1, 2}, FlushRecord(1, 0x8000, 0), 0, {1, 2}},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
-        Refill();
+        Refill(entry.queued);
         const service::Answer answer = Ask(ECommand::Flush, EParameterIDQueue, entry.record);
         ASSERT_EQ(answer.status, kStatusSuccess);
         ASSERT_EQ(answer.data.size(), kQueueFlushRequestSize);

@@ -54,6 +54,7 @@ public:
     }
     Answer Handle(const Request& request) override { return Current()->Handle(request); }
     void ClientGone(std::uint32_t client) override { Current()->ClientGone(client); }
+    service::PenResult Feed(const service::PenSample& sample) override { return Current()->Feed(sample); }
     void SetMessagePost(MessagePost post) override
     {
         const std::scoped_lock guard(m_lock);

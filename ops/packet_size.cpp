@@ -1,0 +1,140 @@
+#include "ops/packet_size.h"
+
+#include <array>
+
+#include "diag/short_lock.h"
+#include "diag/trace.h"
+#include "ops/handles.h"
+#include "ops/service_data.h"
+#include "ops/service_values.h"
+
+namespace {
+
+struct ItemWidth {
+    WTPKT item;
+    std::uint32_t bytes;
+};
+
+// PACKET's items in their order; every other item is one 32-bit word.
+constexpr ItemWidth kWideItems[] = {{PK_ORIENTATION, 12}, {PK_ROTATION, 12}};
+constexpr WTPKT kLastItem = PK_ROTATION;
+
+struct Layout {
+    std::uint32_t handle = 0;
+    WTPKT data = 0;
+    WTPKT mode = 0;
+    bool used = false;
+};
+
+// A process holds a handful of contexts; past this many the oldest entry gives way, and a read
+// on its handle asks the service again.
+constexpr std::size_t kRememberedLayouts = 64;
+
+struct LayoutTable {
+    CShortLock lock;
+    std::array<Layout, kRememberedLayouts> entries{};
+    std::size_t nextVictim = 0;
+};
+
+// Built at load, before any thread can read a queue.
+LayoutTable g_layouts;
+
+Layout* Find(std::uint32_t handle)
+{
+    for (Layout& entry : g_layouts.entries) {
+        if (entry.used && entry.handle == handle)
+            return &entry;
+    }
+    return nullptr;
+}
+
+Layout& FreeOrOldest()
+{
+    for (Layout& entry : g_layouts.entries) {
+        if (!entry.used)
+            return entry;
+    }
+    Layout& victim = g_layouts.entries[g_layouts.nextVictim];
+    g_layouts.nextVictim = (g_layouts.nextVictim + 1) % kRememberedLayouts;
+    return victim;
+}
+
+std::optional<std::uint32_t> Remembered(std::uint32_t handle)
+{
+    StShortLock guard(g_layouts.lock);
+    const Layout* entry = Find(handle);
+    if (entry == nullptr)
+        return std::nullopt;
+    return PacketSizeOf(entry->data, entry->mode);
+}
+
+std::optional<WTPKT> ContextWord(std::uint32_t systemId, std::uint32_t handle, std::int32_t parameter)
+{
+    return ExactValue<std::uint32_t>([&](std::uint32_t size, void* bytes) {
+        return ProcessCtxIDData(ECommand::Get, systemId, handle, parameter, size, bytes, 0);
+    });
+}
+
+}  // namespace
+
+std::uint32_t PacketSizeOf(WTPKT data, WTPKT /*mode*/)
+{
+    std::uint32_t size = 0;
+    for (WTPKT item = 1; item <= kLastItem; item <<= 1) {
+        if ((data & item) == 0)
+            continue;
+        std::uint32_t width = 4;
+        for (const ItemWidth& wide : kWideItems) {
+            if (wide.item == item)
+                width = wide.bytes;
+        }
+        size += width;
+    }
+    return size;
+}
+
+void RememberPacketLayout(HCTX hCtx, WTPKT data, WTPKT mode)
+{
+    const std::uint32_t handle = HCtxValue(hCtx);
+    StShortLock guard(g_layouts.lock);
+    Layout* entry = Find(handle);
+    if (entry == nullptr)
+        entry = &FreeOrOldest();
+    *entry = {handle, data, mode, true};
+}
+
+void ForgetPacketLayout(HCTX hCtx)
+{
+    const std::uint32_t handle = HCtxValue(hCtx);
+    StShortLock guard(g_layouts.lock);
+    if (Layout* entry = Find(handle))
+        *entry = {};
+}
+
+std::optional<std::uint32_t> ContextPacketSize(HCTX hCtx)
+{
+    const std::uint32_t handle = HCtxValue(hCtx);
+    if (const auto size = Remembered(handle))
+        return size;
+    // The service keeps the layout on each tablet's copy; a context on all tablets has the same
+    // one everywhere, and its copy on the first tablet stands for it.
+    std::int32_t systemId = GetHCtxTabletIndex(handle);
+    std::uint32_t perTablet = handle;
+    if (systemId == -1) {
+        systemId = GetTabletSystemID(0);
+        perTablet = MakeHCtx(systemId, GetHCtxContextIndex(handle));
+    }
+    if (systemId == -1) {
+        TRACE_DEBUG("ContextPacketSize - no first tablet for hCtx %u\r\n", static_cast<unsigned>(handle));
+        return std::nullopt;
+    }
+    const auto data = ContextWord(static_cast<std::uint32_t>(systemId), perTablet, EParameterIDPacketData);
+    const auto mode =
+        data ? ContextWord(static_cast<std::uint32_t>(systemId), perTablet, EParameterIDPacketMode) : std::nullopt;
+    if (!mode) {
+        TRACE_DEBUG("ContextPacketSize - packet layout of hCtx %u unknown\r\n", static_cast<unsigned>(handle));
+        return std::nullopt;
+    }
+    RememberPacketLayout(hCtx, *data, *mode);
+    return PacketSizeOf(*data, *mode);
+}

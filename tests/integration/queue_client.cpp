@@ -1,0 +1,153 @@
+// An application for the queue tests: loads Qor_Tablet.dll and carries out one command per line
+// of its standard input, answering each with one line. Handles and counts are decimal.
+//
+//   get HCTX N BYTES          WTPacketsGet into a guarded buffer of BYTES: "RESULT HEX" (the BYTES
+//                             bytes), then " overrun" when a byte after them changed
+//   packet HCTX SERIAL BYTES  WTPacket, answered as get is
+//   bounds HCTX               WTQueuePacketsEx: "RESULT OLDEST NEWEST"
+//   size HCTX / setsize HCTX N   WTQueueSizeGet / WTQueueSizeSet: "RESULT"
+//   race HCTX N SIZE AT       two threads read with WTPacketsGet(N) at once until the queue is
+//                             empty: "COUNT1 COUNT2 SERIALS…", the 32-bit serials at offset AT of
+//                             SIZE-byte packets, both threads' together in ascending order
+//   eventex ...               as link_client's
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/client_requests.h"
+
+struct HCTX__;
+
+namespace {
+
+constexpr unsigned char kGuard = 0xEE;
+constexpr size_t kGuardBytes = 256;
+
+HMODULE g_library = nullptr;
+
+template <class Function>
+Function* Entry(const char* name)
+{
+    return reinterpret_cast<Function*>(reinterpret_cast<void*>(GetProcAddress(g_library, name)));
+}
+
+HCTX__* Handle(unsigned long value) { return reinterpret_cast<HCTX__*>(static_cast<uintptr_t>(value)); }
+
+// The call's result and the guarded buffer it wrote into.
+std::string Guarded(size_t bytes, int (*call)(void* buffer, void* context), void* context)
+{
+    std::vector<unsigned char> buffer(bytes + kGuardBytes, kGuard);
+    const int result = call(buffer.data(), context);
+    std::string reply = std::to_string(result) + " " + qor::test::Hex(buffer.data(), bytes);
+    if (std::any_of(buffer.begin() + static_cast<std::ptrdiff_t>(bytes), buffer.end(), [](unsigned char b) { return b != kGuard; }))
+        reply += " overrun";
+    return reply;
+}
+
+struct Read {
+    HCTX__* context;
+    unsigned long count;
+};
+
+using PacketsGet = int WINAPI(HCTX__*, int, void*);
+using Packet = BOOL WINAPI(HCTX__*, UINT, void*);
+
+std::string Race(std::istream& words)
+{
+    unsigned long handle = 0, most = 0, size = 0, at = 0;
+    words >> handle >> most >> size >> at;
+    const auto get = Entry<PacketsGet>("WTPacketsGet");
+    const HANDLE start = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    std::vector<unsigned long> serials[2];
+    const auto reader = [&](std::vector<unsigned long>& got) {
+        WaitForSingleObject(start, INFINITE);
+        std::vector<unsigned char> packets(most * size);
+        for (int n; (n = get(Handle(handle), static_cast<int>(most), packets.data())) > 0;) {
+            for (int i = 0; i < n; ++i) {
+                unsigned long serial = 0;
+                std::memcpy(&serial, packets.data() + i * size + at, 4);
+                got.push_back(serial);
+            }
+        }
+    };
+    std::thread first(reader, std::ref(serials[0]));
+    std::thread second(reader, std::ref(serials[1]));
+    SetEvent(start);
+    first.join();
+    second.join();
+    CloseHandle(start);
+    std::vector<unsigned long> all = serials[0];
+    all.insert(all.end(), serials[1].begin(), serials[1].end());
+    std::sort(all.begin(), all.end());
+    std::string reply = std::to_string(serials[0].size()) + " " + std::to_string(serials[1].size());
+    for (const unsigned long serial : all)
+        reply += " " + std::to_string(serial);
+    return reply;
+}
+
+std::string Run(const std::string& line)
+{
+    std::istringstream in(line);
+    std::string verb;
+    in >> verb;
+    if (verb == "load") {
+        g_library = LoadLibraryW(L"Qor_Tablet.dll");
+        return g_library ? "ok" : "error " + std::to_string(GetLastError());
+    }
+    if (!g_library)
+        return "error not loaded";
+    unsigned long handle = 0, number = 0, bytes = 0;
+    if (verb == "get" || verb == "packet") {
+        in >> handle >> number >> bytes;
+        Read read{Handle(handle), number};
+        if (verb == "get")
+            return Guarded(bytes, [](void* buffer, void* c) {
+                const auto* r = static_cast<Read*>(c);
+                return Entry<PacketsGet>("WTPacketsGet")(r->context, static_cast<int>(r->count), buffer);
+            }, &read);
+        return Guarded(bytes, [](void* buffer, void* c) {
+            const auto* r = static_cast<Read*>(c);
+            return static_cast<int>(Entry<Packet>("WTPacket")(r->context, static_cast<UINT>(r->count), buffer));
+        }, &read);
+    }
+    if (verb == "bounds") {
+        in >> handle;
+        UINT oldest = 0, newest = 0;
+        const BOOL result = Entry<BOOL WINAPI(HCTX__*, UINT*, UINT*)>("WTQueuePacketsEx")(Handle(handle), &oldest, &newest);
+        return std::to_string(result) + " " + std::to_string(oldest) + " " + std::to_string(newest);
+    }
+    if (verb == "size") {
+        in >> handle;
+        return std::to_string(Entry<int WINAPI(HCTX__*)>("WTQueueSizeGet")(Handle(handle)));
+    }
+    if (verb == "setsize") {
+        in >> handle >> number;
+        return std::to_string(Entry<BOOL WINAPI(HCTX__*, int)>("WTQueueSizeSet")(Handle(handle), static_cast<int>(number)));
+    }
+    if (verb == "race")
+        return Race(in);
+    if (verb == "eventex")
+        return qor::test::CallOrvEventEx(g_library, in);
+    return "unknown " + verb;
+}
+
+}  // namespace
+
+int main()
+{
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::printf("%s\n", Run(line).c_str());
+        std::fflush(stdout);
+    }
+    return 0;
+}
