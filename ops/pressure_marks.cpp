@@ -39,12 +39,11 @@ bool SetThreshold(const CursorSlot& cursor, std::uint16_t control, std::int32_t 
 // The marks of one pressure button, when the cursor has it and they are not to be left alone.
 bool SetButtonMarks(UINT cursor, const ButtonTable& table, const PressureButton& button)
 {
-    BYTE wintabButton = 0;
-    if (WTInfoCsrCategory(static_cast<std::int32_t>(cursor), button.index, &wintabButton, 0) == 0 ||
-        button.low == kMarksLeftAlone || wintabButton >= table.count)
+    const std::optional<std::uint16_t> pressed = PressureButtonControl(cursor, table, button.index);
+    if (!pressed || button.low == kMarksLeftAlone)
         return true;
     const CursorSlot split = SplitCursorIndex(static_cast<std::int32_t>(cursor));
-    const std::uint16_t control = table.entries[wintabButton];
+    const std::uint16_t control = *pressed;
     if (!SetThreshold(split, control, EParameterIDLowerThreshold, button.low)) {
         TRACE_DEBUG("%s", button.lowFailure);
         return false;
@@ -57,6 +56,15 @@ bool SetButtonMarks(UINT cursor, const ButtonTable& table, const PressureButton&
 }
 
 }  // namespace
+
+std::optional<std::uint16_t> PressureButtonControl(UINT cursor, const ButtonTable& table, UINT item)
+{
+    BYTE wintabButton = 0;
+    if (WTInfoCsrCategory(static_cast<std::int32_t>(cursor), item, &wintabButton, 0) == 0 ||
+        wintabButton >= table.count)
+        return std::nullopt;
+    return table.entries[wintabButton];
+}
 
 BOOL SetPressureMarks(HMGR hMgr, UINT cursor, UINT normalLow, UINT normalHigh, UINT tangentLow, UINT tangentHigh)
 {

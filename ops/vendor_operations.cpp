@@ -9,6 +9,8 @@
 #include "link/request_path.h"
 #include "link/version_text.h"
 #include "ops/answer_data.h"
+#include "ops/service_data.h"
+#include "ops/tablet_range.h"
 
 namespace {
 
@@ -96,6 +98,31 @@ BOOL _OrvelaTabletOnOff(UINT systemId, BOOL on)
     if (!SendByte(EObjectIDTablet, systemId, EParameterIDTabletStatus, on ? 1 : 0)) {
         TRACE_DEBUG("SimpleTAAEventCall failed (EParameterIDTabletStatus,Set)\r\n");
         return FALSE;
+    }
+    return TRUE;
+}
+
+BOOL _OrvelaDoSpecialContextHandling(UINT value)
+{
+    const TabletRange tablets = AllTabletIndices();
+    const auto handling = static_cast<uint16_t>(value);
+    const uint8_t bytes[2] = {static_cast<uint8_t>(handling), static_cast<uint8_t>(handling >> 8)};
+    for (uint32_t index = 0; index < tablets.count; ++index) {
+        // A tablet gone since the count would be asked for as −1, which names the first tablet;
+        // GetTabletSystemID has traced why.
+        const int32_t systemId = GetTabletSystemID(index);
+        if (systemId == -1)
+            return FALSE;
+        CEventPacket packet;
+        packet.Command = ECommand::Set;
+        packet.AddKey(EObjectIDTablet, static_cast<uint32_t>(systemId), 0);
+        packet.AddKey(EObjectIDTabletMgr, 0, 0);
+        packet.AddKey(EParameterIDContextHandling, 0, 0);
+        packet.SetData(sizeof bytes, bytes);
+        if (SimpleTAAEventCall(packet) == qor::kStatusRequestFailed) {
+            TRACE_DEBUG("SimpleTAAEventCall failed (EParameterIDContextHandling,Set)\r\n");
+            return FALSE;
+        }
     }
     return TRUE;
 }

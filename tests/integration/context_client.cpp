@@ -11,6 +11,14 @@
 //   save HCTX | restore ENABLE                 WTSave into the client's save block; WTRestore of it
 //   wait MSG COUNT                             "ok" once COUNT messages MSG are recorded (20 s at most)
 //   messages                                   "MSG:WPARAM:LPARAM ..." recorded since the last call
+//   info CATEGORY INDEX                        "RESULT HEX" of WTInfoA
+//   mgropen BASE | mgrclose HMGR               WTMgrOpen on the window: the handle; WTMgrClose: its result
+//   enum HMGR STOP                             "RESULT HCTX:OWNER ...": WTMgrContextEnum, whose callback asks
+//                                              WTMgrContextOwner of each context and answers FALSE at the STOPth (0: never)
+//   owner HMGR HCTX | defctx HMGR SYSTEM | defctxex HMGR DEVICE SYSTEM    the window or handle
+//   btnmap HMGR CURSOR CODE...                 WTMgrCsrButtonMap with these system-button codes: its result
+//   marks HMGR CURSOR NORMAL TANGENT           WTMgrCsrPressureBtnMarks with the packed values: its result
+//   response HMGR CURSOR STEP                  WTMgrCsrPressureResponse, normal curve i × STEP, tangent left alone
 #include <windows.h>
 
 #include <chrono>
@@ -202,6 +210,93 @@ std::string Messages()
     return text.empty() ? "-" : text;
 }
 
+struct Enumeration {
+    HMGR manager;
+    unsigned stopAt;
+    std::vector<std::string> seen;
+};
+
+// The callback calls back into the library, as a manager's may.
+BOOL WINAPI ListContext(HCTX context, LPARAM lParam)
+{
+    auto& enumeration = *reinterpret_cast<Enumeration*>(lParam);
+    const HWND owner = Export<HWND(WINAPI*)(HMGR, HCTX)>("WTMgrContextOwner")(enumeration.manager, context);
+    enumeration.seen.push_back(HandleText(context) + ":" + std::to_string(reinterpret_cast<uintptr_t>(owner)));
+    return enumeration.seen.size() != enumeration.stopAt;
+}
+
+template <typename Handle>
+Handle HandleArgument(std::istream& words)
+{
+    unsigned long long value = 0;
+    words >> value;
+    return reinterpret_cast<Handle>(static_cast<uintptr_t>(value));
+}
+
+std::string Manager(const std::string& verb, std::istream& in)
+{
+    if (verb == "mgropen") {
+        UINT base = 0;
+        in >> base;
+        return std::to_string(reinterpret_cast<uintptr_t>(Export<HMGR(WINAPI*)(HWND, UINT)>("WTMgrOpen")(g_window, base)));
+    }
+    const HMGR manager = HandleArgument<HMGR>(in);
+    if (verb == "mgrclose")
+        return std::to_string(Export<BOOL(WINAPI*)(HMGR)>("WTMgrClose")(manager));
+    if (verb == "enum") {
+        Enumeration enumeration{manager, 0, {}};
+        in >> enumeration.stopAt;
+        const BOOL result = Export<BOOL(WINAPI*)(HMGR, WTENUMPROC, LPARAM)>("WTMgrContextEnum")(
+            manager, ListContext, reinterpret_cast<LPARAM>(&enumeration));
+        std::string text = std::to_string(result);
+        for (const std::string& entry : enumeration.seen)
+            text += " " + entry;
+        return text;
+    }
+    if (verb == "owner") {
+        const HWND owner = Export<HWND(WINAPI*)(HMGR, HCTX)>("WTMgrContextOwner")(manager, ContextArgument(in));
+        return std::to_string(reinterpret_cast<uintptr_t>(owner));
+    }
+    if (verb == "defctx" || verb == "defctxex") {
+        UINT device = 0;
+        int system = 0;
+        if (verb == "defctxex")
+            in >> device;
+        in >> system;
+        return HandleText(verb == "defctx" ? Export<HCTX(WINAPI*)(HMGR, BOOL)>("WTMgrDefContext")(manager, system)
+                                           : Export<HCTX(WINAPI*)(HMGR, UINT, BOOL)>("WTMgrDefContextEx")(
+                                                 manager, device, system));
+    }
+    UINT cursor = 0;
+    in >> cursor;
+    if (verb == "btnmap") {
+        BYTE logical[32] = {};
+        BYTE system[32] = {};
+        unsigned code = 0;
+        for (size_t i = 0; i < sizeof system && in >> code; ++i)
+            system[i] = static_cast<BYTE>(code);
+        return std::to_string(Export<BOOL(WINAPI*)(HMGR, UINT, LPBYTE, LPBYTE)>("WTMgrCsrButtonMap")(
+            manager, cursor, logical, system));
+    }
+    if (verb == "marks") {
+        unsigned long long normal = 0, tangent = 0;
+        in >> std::hex >> normal >> tangent;
+        return std::to_string(Export<BOOL(WINAPI*)(HMGR, UINT, DWORD, DWORD)>("WTMgrCsrPressureBtnMarks")(
+            manager, cursor, static_cast<DWORD>(normal), static_cast<DWORD>(tangent)));
+    }
+    if (verb == "response") {
+        UINT step = 0;
+        in >> step;
+        UINT normal[256];
+        for (UINT i = 0; i < 256; ++i)
+            normal[i] = i * step;
+        UINT* const leftAlone = reinterpret_cast<UINT*>(static_cast<uintptr_t>(0xFFFFFFFF));
+        return std::to_string(Export<BOOL(WINAPI*)(HMGR, UINT, UINT*, UINT*)>("WTMgrCsrPressureResponse")(
+            manager, cursor, normal, leftAlone));
+    }
+    return "unknown " + verb;
+}
+
 std::string Run(const std::string& line)
 {
     std::istringstream in(line);
@@ -253,7 +348,14 @@ std::string Run(const std::string& line)
         return Wait(in);
     if (verb == "messages")
         return Messages();
-    return "unknown " + verb;
+    if (verb == "info") {
+        UINT category = 0, index = 0;
+        in >> category >> index;
+        std::vector<unsigned char> output(4096);
+        const UINT result = Export<UINT(WINAPI*)(UINT, UINT, LPVOID)>("WTInfoA")(category, index, output.data());
+        return std::to_string(result) + " " + qor::test::Hex(output.data(), result);
+    }
+    return Manager(verb, in);
 }
 
 }  // namespace
