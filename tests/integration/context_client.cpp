@@ -9,6 +9,8 @@
 //   set A|W HCTX FIELD=VALUE...                WTGet, the fields changed, WTSet: its result
 //   enable HCTX 0|1 | overlap HCTX 0|1 | close HCTX      the result
 //   save HCTX | restore ENABLE                 WTSave into the client's save block; WTRestore of it
+//   packet HCTX SERIAL SIZE                    WTPacket of the serial into a SIZE-byte packet: "RESULT HEX"
+//   packets HCTX N SIZE                        WTPacketsGet of N SIZE-byte packets: "RESULT HEX" of those it read
 //   wait MSG COUNT                             "ok" once COUNT messages MSG are recorded (20 s at most)
 //   messages                                   "MSG:WPARAM:LPARAM ..." recorded since the last call
 //   info CATEGORY INDEX                        "RESULT HEX" of WTInfoA
@@ -21,6 +23,7 @@
 //   response HMGR CURSOR STEP                  WTMgrCsrPressureResponse, normal curve i × STEP, tangent left alone
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -177,6 +180,22 @@ std::string Set(std::istream& words)
         return std::to_string(Export<BOOL(WINAPI*)(HCTX, LOGCONTEXTW*)>("WTSetW")(context, &wide));
     }
     return std::to_string(Export<BOOL(WINAPI*)(HCTX, LOGCONTEXTA*)>("WTSetA")(context, &record));
+}
+
+std::string ReadPackets(const std::string& verb, std::istream& words)
+{
+    const HCTX context = ContextArgument(words);
+    UINT number = 0;
+    size_t size = 0;
+    words >> number >> size;
+    if (verb == "packet") {
+        std::vector<unsigned char> packet(size);
+        const BOOL result = Export<BOOL(WINAPI*)(HCTX, UINT, LPVOID)>("WTPacket")(context, number, packet.data());
+        return std::to_string(result) + " " + qor::test::Hex(packet.data(), packet.size());
+    }
+    std::vector<unsigned char> packets(number * size);
+    const int read = Export<int(WINAPI*)(HCTX, int, LPVOID)>("WTPacketsGet")(context, static_cast<int>(number), packets.data());
+    return std::to_string(read) + " " + qor::test::Hex(packets.data(), static_cast<size_t>(std::max(read, 0)) * size);
 }
 
 std::string Wait(std::istream& words)
@@ -344,6 +363,8 @@ std::string Run(const std::string& line)
         in >> enable;
         return HandleText(Export<HCTX(WINAPI*)(HWND, LPVOID, BOOL)>("WTRestore")(g_window, g_saveBlock, enable));
     }
+    if (verb == "packet" || verb == "packets")
+        return ReadPackets(verb, in);
     if (verb == "wait")
         return Wait(in);
     if (verb == "messages")

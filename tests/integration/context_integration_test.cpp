@@ -1,52 +1,22 @@
 // Contexts end to end: context_client.exe opens contexts through the DLL on its own window,
 // tablet-sim.exe in another process takes pen input and posts what the owners hear. Messages
 // are awaited as events; the absence of one is shown by a marker message the service posts
-// after it (one client's notifications keep their order).
+// after it.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 
 #include "info/wintab.h"
 #include "link/vocabulary.h"
+#include "tests/integration/context_processes.h"
 #include "tests/integration/info_processes.h"
 #include "tests/support/client_requests.h"
 #include "tests/support/settings_registry.h"
 
 namespace qor::test {
 namespace {
-
-constexpr unsigned kMarker = WM_USER + 7;
-
-struct Message {
-    unsigned number = 0;
-    unsigned long wparam = 0;
-    long lparam = 0;
-};
-
-std::vector<Message> Parse(const std::string& text)
-{
-    std::vector<Message> messages;
-    std::istringstream words(text == "-" ? "" : text);
-    for (std::string word; words >> word;) {
-        Message message;
-        std::sscanf(word.c_str(), "%u:%lu:%ld", &message.number, &message.wparam, &message.lparam);
-        messages.push_back(message);
-    }
-    return messages;
-}
-
-std::vector<Message> Only(const std::vector<Message>& messages, unsigned number)
-{
-    std::vector<Message> found;
-    for (const Message& message : messages) {
-        if (message.number == number)
-            found.push_back(message);
-    }
-    return found;
-}
 
 std::uint32_t Field(const std::string& reply, std::size_t offset)
 {
@@ -55,42 +25,6 @@ std::uint32_t Field(const std::string& reply, std::size_t offset)
                                                                      record[offset + 2] << 16 | record[offset + 3] << 24)
                                        : 0xDEADBEEF;
 }
-
-class ContextClient {
-public:
-    ContextClient() : m_client(ProgramDirectory(), L"context_client.exe")
-    {
-        if (m_client.Command("load") != "ok")
-            throw std::runtime_error("context_client could not load the library");
-        m_window = m_client.Command("window");
-        m_pid = m_client.Command("pid");
-    }
-    std::string Command(const std::string& line) { return m_client.Command(line); }
-    unsigned Open(const std::string& fields, const std::string& entry = "A")
-    {
-        return static_cast<unsigned>(std::stoul(Command("open " + entry + " 1 " + fields)));
-    }
-    // Waits for the COUNTth message NUMBER since the last Take.
-    void Await(unsigned number, unsigned count = 1)
-    {
-        ASSERT_EQ(Command("wait " + std::to_string(number) + " " + std::to_string(count)), "ok") << number;
-    }
-    // Everything up to a marker the service posts now: what it posted before has arrived.
-    std::vector<Message> TakeAll(TabletSim& sim)
-    {
-        EXPECT_EQ(sim.Command("notify " + m_pid + " " + m_window + " " + std::to_string(kMarker) + " 0 0"), "ok");
-        Await(kMarker);
-        std::vector<Message> messages = Parse(Command("messages"));
-        messages.pop_back();
-        return messages;
-    }
-    std::vector<std::string> TakeDebugStrings() { return m_client.TakeDebugStrings(); }
-
-private:
-    LinkClient m_client;
-    std::string m_window;
-    std::string m_pid;
-};
 
 std::string ContextChain(unsigned tablet, unsigned handle, unsigned parameter)
 {
