@@ -8,6 +8,7 @@
 //                                 could not be set up
 //   service_bench.exe --echo PID  the partner of the round trip (started by the benchmark)
 //   service_bench.exe --serve PID the partner that hosts the service (started by the benchmark)
+//   service_bench.exe --pens PID  the partner that hosts the service and feeds it pen samples
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -21,6 +22,8 @@
 #include "bench/library_cost.h"
 #include "bench/measure.h"
 #include "bench/model_cost.h"
+#include "bench/packet_cost.h"
+#include "bench/pen_partner.h"
 #include "bench/round_trip.h"
 
 namespace {
@@ -33,6 +36,8 @@ constexpr int kSetupFailed = 2;
 
 constexpr double kTargetShare = 0.10;         // of a bare round trip
 constexpr double kLibraryTargetRatio = 1.05;  // of a bare round trip
+constexpr double kLatencyTargetRatio = 2.5;   // median, of a bare round trip
+constexpr double kSustainedTarget = 10000;    // packets per second, none lost
 
 double Microseconds(double nanoseconds) { return nanoseconds / 1000.0; }
 
@@ -78,6 +83,29 @@ int LibraryVerdict(const LibraryCost& library)
     return within ? kWithinTarget : kTooSlow;
 }
 
+// Pen input through the library into this process, beside the round trip.
+int PacketVerdict(const std::optional<PacketCosts>& packets, double roundTripNs)
+{
+    if (!packets) {
+        std::printf("\npen input through the library: could not be set up\n");
+        return kSetupFailed;
+    }
+    std::printf("\nWTPacketsGet of %d queued packets through Qor_Tablet.dll: %.2f us (%.2f round trips)\n", kReadPackets,
+                Microseconds(packets->readNs), packets->readNs / roundTripNs);
+    const double latency = packets->latencyMedianNs / roundTripNs;
+    const bool quick = latency <= kLatencyTargetRatio;
+    std::printf("pen sample into the service -> WT_PACKET -> WTPacket: median %.2f us, 99th percentile %.2f us\n",
+                Microseconds(packets->latencyMedianNs), Microseconds(packets->latency99Ns));
+    std::printf("median / round trip: %.2f (target at most %.2f): %s\n", latency, kLatencyTargetRatio,
+                quick ? "ok" : "TOO SLOW");
+    const bool sustained = packets->deliveredPerSecond >= kSustainedTarget && packets->lost == 0;
+    std::printf("sustained into a 1024-packet queue over 10 s: %.0f packets/s read of %.0f/s offered, %llu lost "
+                "(target at least %.0f/s, none lost): %s\n",
+                packets->deliveredPerSecond, packets->offeredPerSecond, packets->lost, kSustainedTarget,
+                sustained ? "ok" : "TOO SLOW");
+    return quick && sustained ? kWithinTarget : kTooSlow;
+}
+
 int RunBenchmark()
 {
     std::printf("tablet service speed against a bare cross-process round trip (each the median of %u batches)\n\n",
@@ -107,7 +135,8 @@ int RunBenchmark()
     }
     const int service = Verdict(*inProcess, *roundTripNs);
     const int libraryVerdict = LibraryVerdict(library);
-    return service == kWithinTarget ? libraryVerdict : service;
+    const int packetVerdict = PacketVerdict(MeasurePackets(), *roundTripNs);
+    return std::max({service, libraryVerdict, packetVerdict});
 }
 
 // The process id after a partner's role, or nothing when the command line names no partner.
@@ -127,6 +156,8 @@ int main(int argc, char** argv)
             return RunEchoPartner(*parent);
         if (const std::optional<std::uint32_t> parent = PartnerOf(argc, argv, kServeRole))
             return RunServicePartner(*parent);
+        if (const std::optional<std::uint32_t> parent = PartnerOf(argc, argv, kPensRole))
+            return RunPenPartner(*parent);
         if (argc != 1) {
             std::fprintf(stderr, "usage: service_bench.exe\n");
             return kSetupFailed;

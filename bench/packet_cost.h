@@ -1,0 +1,24 @@
+// What an application in another process gets of pen input through Qor_Tablet.dll: a context
+// with messages on a window of this process, the samples fed to tablet-sim's service in a
+// partner process.
+#pragma once
+
+#include <optional>
+
+namespace qor::bench {
+
+struct PacketCosts {
+    double readNs = 0;          // WTPacketsGet of kReadPackets queued packets, median
+    double latencyMedianNs = 0; // a sample into the service to WT_PACKET here to the packet read
+    double latency99Ns = 0;
+    double offeredPerSecond = 0;    // the paced run's samples per second
+    double deliveredPerSecond = 0;  // packets read per second over it
+    unsigned long long lost = 0;    // packets missing from the serials or flagged TPS_QUEUE_ERR
+};
+
+inline constexpr int kReadPackets = 128;
+
+// Nothing when the partner, the library or the context could not be set up.
+std::optional<PacketCosts> MeasurePackets();
+
+}  // namespace qor::bench
