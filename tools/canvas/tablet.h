@@ -1,0 +1,46 @@
+// The canvas's side of Wintab: Qor_Tablet.dll loaded beside the program, one digitizing context
+// on the canvas window with a message for each packet, and the packets read as they are told of.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "info/wintab.h"
+
+namespace qor::canvas {
+
+// The packet layout the canvas asks for, in the order of its items' bits.
+constexpr WTPKT kPacketData = PK_STATUS | PK_SERIAL_NUMBER | PK_CURSOR | PK_BUTTONS | PK_X | PK_Y | PK_NORMAL_PRESSURE;
+struct Packet {
+    UINT status;
+    UINT serial;
+    UINT cursor;
+    DWORD buttons;
+    LONG x;
+    LONG y;
+    UINT pressure;
+};
+
+class Tablet {
+public:
+    Tablet() = default;
+    ~Tablet();
+    Tablet(const Tablet&) = delete;
+    Tablet& operator=(const Tablet&) = delete;
+
+    // Empty when the context is open on `window`, else what failed.
+    std::string Open(HWND window);
+    const LOGCONTEXTA& Context() const { return m_context; }
+    UINT PacketMessage() const { return m_context.lcMsgBase + (WT_PACKET - WT_DEFBASE); }
+    unsigned MaximumPressure() const { return m_maximumPressure; }
+    bool Read(UINT serial, Packet& packet);
+
+private:
+    HMODULE m_library = nullptr;
+    HCTX m_handle = nullptr;
+    LOGCONTEXTA m_context = {};
+    unsigned m_maximumPressure = 0;
+};
+
+}  // namespace qor::canvas
