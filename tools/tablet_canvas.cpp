@@ -9,7 +9,6 @@
 // line says which), 2 bad usage.
 #include <windows.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <cwchar>
 #include <memory>

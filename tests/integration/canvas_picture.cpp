@@ -1,7 +1,7 @@
 #include "tests/integration/canvas_picture.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 
 #include "tools/canvas/gdiplus_headers.h"
 
