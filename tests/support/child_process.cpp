@@ -1,5 +1,6 @@
 #include "tests/support/child_process.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "tests/support/scratch.h"
@@ -117,8 +118,22 @@ void ChildProcess::DebugLoop(std::wstring commandLine)
 void ChildProcess::ReadOutput()
 {
     char chunk[1024];
-    DWORD read = 0;
-    while (ReadFile(m_output, chunk, sizeof chunk, &read, nullptr) && read > 0) {
+    for (;;) {
+        DWORD available = 0;
+        if (!PeekNamedPipe(m_output, nullptr, 0, nullptr, &available, nullptr))
+            break;  // every write end is closed
+        if (available == 0) {
+            // A process the child started (Wine's desktop process, for one) may hold the write end
+            // for as long as it lives: once the child itself has ended and its last bytes are
+            // read, its output is over.
+            if (WaitForSingleObject(m_process, 20) == WAIT_OBJECT_0 &&
+                (!PeekNamedPipe(m_output, nullptr, 0, nullptr, &available, nullptr) || available == 0))
+                break;
+            continue;
+        }
+        DWORD read = 0;
+        if (!ReadFile(m_output, chunk, std::min<DWORD>(available, sizeof chunk), &read, nullptr) || read == 0)
+            break;
         std::lock_guard<std::mutex> lock(m_lock);
         m_partial.append(chunk, read);
         for (size_t end; (end = m_partial.find('\n')) != std::string::npos;) {
