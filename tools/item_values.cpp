@@ -7,11 +7,13 @@
 namespace qor::report {
 namespace {
 
+// A little-endian number of up to four bytes: 16-bit items (the versions) are two bytes long.
 std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at)
 {
-    if (at + 4 > bytes.size())
-        return 0;
-    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4 && at + i < bytes.size(); ++i)
+        value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
+    return value;
 }
 
 constexpr const char* kUnitNames[] = {"none", "inches", "centimeters", "circle"};

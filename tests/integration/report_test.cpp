@@ -92,6 +92,7 @@ TEST_P(Report, JsonHoldsEveryTabletAndCursorOfTheSetup)
     const auto report = nlohmann::json::parse(text);
     const auto& tablets = GetParam().tablets;
     EXPECT_EQ(report["interface"]["wintab_id"], "Orvela Qor Wintab");
+    EXPECT_EQ(report["interface"]["spec_version"], 0x0104) << "a 16-bit item, Wintab 1.4";
     EXPECT_EQ(report["interface"]["devices"], tablets.size());
     EXPECT_EQ(report["interface"]["extensions"], report["extensions"].size());
     EXPECT_EQ(report["versions"]["service"]["major"], 7);
@@ -141,6 +142,7 @@ TEST_P(Report, TextHoldsEveryTabletAndCursorOfTheSetup)
     ASSERT_EQ(output.exitCode, 0u);
     EXPECT_TRUE(HasLine(output.lines, "tablet service", "running"));
     EXPECT_TRUE(HasLine(output.lines, "devices", std::to_string(GetParam().tablets.size())));
+    EXPECT_TRUE(HasLine(output.lines, "spec version", "0x00000104"));
     for (const Tablet& tablet : GetParam().tablets) {
         SCOPED_TRACE(tablet.name);
         const std::string resolution = std::to_string(static_cast<int>(tablet.resolution));
