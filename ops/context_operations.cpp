@@ -38,6 +38,28 @@ bool SetOverlap(std::uint32_t systemId, std::uint32_t handle, BOOL fToTop)
     return SimpleTAAEventCall(packet) != kStatusRequestFailed;
 }
 
+using CopyStep = bool (*)(std::uint32_t systemId, std::uint32_t handle, BOOL flag);
+
+// Enable and overlap: one step on every tablet's copy of the context, in tablet order; the first
+// refusal stops with its line.
+BOOL OnEveryCopy(HCTX hCtx, const char* nullHandleLine, CopyStep step, BOOL flag, const char* refusalLine)
+{
+    IsValidHCtx(hCtx);
+    const std::uint32_t handle = HCtxValue(hCtx);
+    if (handle == 0) {
+        TRACE_DEBUG("%s", nullHandleLine);
+        return FALSE;
+    }
+    return VisitTablets(HandleTabletIndices(handle), false, [&](std::int32_t systemId) {
+               if (step(static_cast<std::uint32_t>(systemId), PerTabletHCtx(systemId, handle), flag))
+                   return true;
+               TRACE_DEBUG("%s", refusalLine);
+               return false;
+           })
+               ? TRUE
+               : FALSE;
+}
+
 }  // namespace
 
 BOOL _WTClose(HCTX hCtx)
@@ -68,38 +90,13 @@ BOOL _WTClose(HCTX hCtx)
 
 BOOL _WTEnable(HCTX hCtx, BOOL fEnable)
 {
-    IsValidHCtx(hCtx);
-    const std::uint32_t handle = HCtxValue(hCtx);
-    if (handle == 0) {
-        TRACE_DEBUG("_WTEnable - NULL hCtx_I\r\n");
-        return FALSE;
-    }
-    return VisitTablets(HandleTabletIndices(handle), false, [&](std::int32_t systemId) {
-               if (SetStatus(static_cast<std::uint32_t>(systemId), PerTabletHCtx(systemId, handle), fEnable))
-                   return true;
-               TRACE_DEBUG("_WTEnable - ProcessCtxData failed\r\n");
-               return false;
-           })
-               ? TRUE
-               : FALSE;
+    return OnEveryCopy(hCtx, "_WTEnable - NULL hCtx_I\r\n", SetStatus, fEnable, "_WTEnable - ProcessCtxData failed\r\n");
 }
 
 BOOL _WTOverlap(HCTX hCtx, BOOL fToTop)
 {
-    IsValidHCtx(hCtx);
-    const std::uint32_t handle = HCtxValue(hCtx);
-    if (handle == 0) {
-        TRACE_DEBUG("_WTOverlap - NULL hCtx_I\r\n");
-        return FALSE;
-    }
-    return VisitTablets(HandleTabletIndices(handle), false, [&](std::int32_t systemId) {
-               if (SetOverlap(static_cast<std::uint32_t>(systemId), PerTabletHCtx(systemId, handle), fToTop))
-                   return true;
-               TRACE_DEBUG("SimpleTAAEventCall failed (EParameterIDStatusSubordinate,Set)\r\n");
-               return false;
-           })
-               ? TRUE
-               : FALSE;
+    return OnEveryCopy(hCtx, "_WTOverlap - NULL hCtx_I\r\n", SetOverlap, fToTop,
+                       "SimpleTAAEventCall failed (EParameterIDStatusSubordinate,Set)\r\n");
 }
 
 BOOL _WTGet(HCTX hCtx, LPLOGCONTEXTA lpLogCtx)

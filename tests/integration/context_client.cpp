@@ -28,7 +28,6 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <map>
 #include <mutex>
 #include <sstream>
@@ -321,10 +320,8 @@ std::string Run(const std::string& line)
     std::istringstream in(line);
     std::string verb;
     in >> verb;
-    if (verb == "load") {
-        g_library = LoadLibraryW(L"Qor_Tablet.dll");
-        return g_library ? "ok" : "error " + std::to_string(GetLastError());
-    }
+    if (verb == "load")
+        return qor::test::LoadWintabLibrary(g_library);
     if (verb == "pid")
         return std::to_string(GetCurrentProcessId());
     if (!g_library)
@@ -383,12 +380,5 @@ std::string Run(const std::string& line)
 
 int main()
 {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::printf("%s\n", Run(line).c_str());
-        std::fflush(stdout);
-    }
-    return 0;
+    return qor::test::ServeCommandLines(Run);
 }

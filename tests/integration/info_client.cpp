@@ -47,10 +47,8 @@ std::string Run(const std::string& line)
     std::istringstream in(line);
     std::string verb;
     in >> verb;
-    if (verb == "load") {
-        g_library = LoadLibraryW(L"Qor_Tablet.dll");
-        return g_library ? "ok" : "error " + std::to_string(GetLastError());
-    }
+    if (verb == "load")
+        return qor::test::LoadWintabLibrary(g_library);
     if (!g_library)
         return "error not loaded";
     if (verb == "info")

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <iostream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -97,10 +96,8 @@ std::string Run(const std::string& line)
     std::istringstream in(line);
     std::string verb;
     in >> verb;
-    if (verb == "load") {
-        g_library = LoadLibraryW(L"Qor_Tablet.dll");
-        return g_library ? "ok" : "error " + std::to_string(GetLastError());
-    }
+    if (verb == "load")
+        return qor::test::LoadWintabLibrary(g_library);
     if (!g_library)
         return "error not loaded";
     unsigned long handle = 0, number = 0, bytes = 0;
@@ -142,12 +139,5 @@ std::string Run(const std::string& line)
 
 int main()
 {
-    std::string line;
-    while (std::getline(std::cin, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::printf("%s\n", Run(line).c_str());
-        std::fflush(stdout);
-    }
-    return 0;
+    return qor::test::ServeCommandLines(Run);
 }

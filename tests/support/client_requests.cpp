@@ -32,6 +32,12 @@ int ServeCommandLines(std::string (*run)(const std::string& line))
     return 0;
 }
 
+std::string LoadWintabLibrary(HMODULE& library)
+{
+    library = LoadLibraryW(L"Qor_Tablet.dll");
+    return library ? "ok" : "error " + std::to_string(GetLastError());
+}
+
 std::string Hex(const void* bytes, std::size_t size)
 {
     std::string text;

@@ -15,6 +15,10 @@ namespace qor::test {
 // returns, until the input ends; the program's exit code.
 int ServeCommandLines(std::string (*run)(const std::string& line));
 
+// The "load" command: loads Qor_Tablet.dll as an application would (from beside the program) into
+// `library`; "ok", or "error" and the system's error code.
+std::string LoadWintabLibrary(HMODULE& library);
+
 // Upper-case hexadecimal, "-" for no bytes.
 std::string Hex(const void* bytes, std::size_t size);
 std::vector<unsigned char> FromHex(const std::string& text);
