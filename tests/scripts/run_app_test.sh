@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
 # script/run-app with tablet_canvas as the application, run as any Wintab application runs: from a
-# directory without Qor_Tablet.dll, loading "Wintab32.dll" through the system's search. The
-# played signature must arrive whole, through the copy run-app placed; the application's exit
-# code must come through; and each run must leave nothing of its own behind.
+# directory without Qor_Tablet.dll (its path with a space, as Windows paths often have), loading
+# "Wintab32.dll" through the system's search. The played signature must arrive whole, through the
+# copy run-app placed; the application's exit code must come through; and each run must leave
+# nothing of its own behind.
 #
 #   run_app_test.sh CHECKOUT BIN
 set -uo pipefail
 root=$1 bin=$2
-work=$(mktemp -d "$root/build/run-app-test.XXXXXX")
+work=$(mktemp -d "$root/build/run-app test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp "$bin/tablet_canvas.exe" "$work/"
+cp "$bin/strokes/signature.txt" "$work/the signature.txt"
 cd "$work"
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -26,7 +28,7 @@ run_app() {
 show() { echo "--- output:"; cat out.txt; echo "--- errors:"; cat err; }
 
 # The stroke, played once the canvas has enabled its context.
-run_app --play "$bin/strokes/signature.txt" ./tablet_canvas.exe --library Wintab32.dll --exit-after 1 --save picture.png
+run_app --play "the signature.txt" ./tablet_canvas.exe --library Wintab32.dll --exit-after 1 --save picture.png
 [ $code -eq 0 ] || fail "the canvas ended with $code"
 received=$(sed -n 's/^packets received: //p' out.txt)
 [ "${received:-0}" -gt 0 ] 2>/dev/null || fail "no packets received"
@@ -46,7 +48,7 @@ cases=(
 for entry in "${cases[@]}"; do
   expected=${entry%%|*}
   read -r -a arguments <<<"${entry#*|}"
-  run_app --play "$bin/strokes/signature.txt" ./tablet_canvas.exe "${arguments[@]}"
+  run_app --play "the signature.txt" ./tablet_canvas.exe "${arguments[@]}"
   [ $code -eq "$expected" ] || { fail "tablet_canvas ${arguments[*]}: exit $code, not $expected"; show; }
 done
 
