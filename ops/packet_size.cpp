@@ -142,6 +142,8 @@ std::optional<std::uint32_t> ContextPacketSize(HCTX hCtx)
         TRACE_DEBUG("ContextPacketSize - packet layout of hCtx %u unknown\r\n", static_cast<unsigned>(handle));
         return std::nullopt;
     }
-    Remember({handle, *data, *mode, ChannelGeneration(), true});
+    // With the channel it came over already gone, the answer serves this read alone.
+    if (const std::uint32_t channel = ChannelGeneration(); channel != 0)
+        Remember({handle, *data, *mode, channel, true});
     return PacketSizeOf(*data, *mode);
 }

@@ -27,9 +27,15 @@ namespace {
 
 constexpr unsigned kWarmUpRestarts = 5;
 constexpr unsigned kMeasuredRestarts = 10;
-// Private memory that may be committed once between the two counts without being a leak: the
-// heap grows by whole segments (64 KiB under Wine), once, whatever the number of restarts.
+// What may appear once between the two counts without being a leak, whatever the number of
+// restarts: the heap grows by whole segments (64 KiB under Wine), and a critical section gets
+// its wait semaphore the first time two threads meet on it (the relay thread and a request on
+// the channel lock, or on the heap's) and keeps it.
 constexpr long long kPrivateSlack = 128 * 1024;
+constexpr long long kHandleSlack = 8;
+// How often, and how far apart, the client's threads are counted while its relay thread ends.
+constexpr int kThreadLooks = 1000;
+constexpr DWORD kThreadLookInterval = 10;
 
 constexpr const char* kNoAnswer = "0 -";
 const std::string kContextsOpen = "info " + std::to_string(WTI_STATUS) + " " + std::to_string(STA_CONTEXTS);
@@ -186,7 +192,9 @@ protected:
         if (kind.kill) {
             m_sim->Kill();
         } else {
+            const long long threads = ReadCounts(m_client).threads;
             ASSERT_EQ(m_sim->End(), 0u);
+            ASSERT_TRUE(RelayThreadEnded(threads)) << "the closed event ends the relay thread";
         }
         m_sim.reset();
 
@@ -216,8 +224,19 @@ protected:
         // that ended closed its channel, which the next request sees before it goes.
         const auto lines = m_client.TakeDebugStrings();
         EXPECT_EQ(Count(lines, kTimeoutLine), kind.kill ? 1u : 0u);
-        if (!kind.kill && !kind.callWhileDown)
-            EXPECT_EQ(Count(lines, kClosedReadLine), 0u) << "no request went over the closed channel";
+        EXPECT_EQ(Count(lines, kClosedReadLine), 0u) << "no request went over the closed channel";
+    }
+
+    // Waits until the client runs fewer threads than `before`: its relay thread has seen the
+    // channel closed and ended.
+    bool RelayThreadEnded(long long before)
+    {
+        for (int look = 0; look < kThreadLooks; ++look) {
+            if (ReadCounts(m_client).threads < before)
+                return true;
+            Sleep(kThreadLookInterval);
+        }
+        return false;
     }
 
     void RunRestarts(unsigned count, std::map<std::string, Timing>& timings)
@@ -253,7 +272,7 @@ TEST_F(Restart, TheApplicationKeepsWorkingThroughEveryKindOfRestartAndHoldsNoMor
         std::printf("%s: %u restarts, %llu ms per restart while down, %llu ms from ready to the first answer\n",
                     name.c_str(), timing.restarts, timing.whileDown / timing.restarts, timing.toAnswer / timing.restarts);
     ASSERT_GT(before.handles, 0) << "the handle table could not be read";
-    EXPECT_EQ(after.handles, before.handles);
+    EXPECT_LE(after.handles - before.handles, kHandleSlack);
     EXPECT_EQ(after.threads, before.threads);
     EXPECT_LE(after.privateBytes - before.privateBytes, kPrivateSlack);
     EXPECT_EQ(after.mappedBytes, before.mappedBytes) << "each channel's views are unmapped with it";
