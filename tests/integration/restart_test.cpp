@@ -152,7 +152,6 @@ struct TraceOn {
 
 class Restart : public ::testing::Test {
 protected:
-
     // The application's context on the service now running: open, told so, and holding the one
     // packet of a reading.
     void OpenAndReadAPacket()
