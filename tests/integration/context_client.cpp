@@ -337,6 +337,10 @@ std::string Run(const std::string& line)
         CloseHandle(CreateThread(nullptr, 0, WindowThread, ready, 0, nullptr));
         WaitForSingleObject(ready, INFINITE);
         CloseHandle(ready);
+        // The thread runtime makes a condition variable's semaphores at its first wait: made now,
+        // they do not show up later as handles the process gained.
+        std::unique_lock<std::mutex> lock(g_lock);
+        g_recorded.wait_for(lock, std::chrono::milliseconds(0));
         return std::to_string(reinterpret_cast<uintptr_t>(g_window));
     }
     if (verb == "open")

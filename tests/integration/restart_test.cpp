@@ -27,12 +27,9 @@ namespace {
 
 constexpr unsigned kWarmUpRestarts = 5;
 constexpr unsigned kMeasuredRestarts = 10;
-// What may appear once between the two counts without being a leak, whatever the number of
-// restarts: the heap grows by whole segments (64 KiB under Wine), and a critical section gets
-// its wait semaphore the first time two threads meet on it (the relay thread and a request on
-// the channel lock, or on the heap's) and keeps it.
+// Private memory that may be committed once between the two counts without being a leak,
+// whatever the number of restarts: the heap grows by whole segments (64 KiB under Wine).
 constexpr long long kPrivateSlack = 128 * 1024;
-constexpr long long kHandleSlack = 8;
 // How often, and how far apart, the client's threads are counted while its relay thread ends.
 constexpr int kThreadLooks = 1000;
 constexpr DWORD kThreadLookInterval = 10;
@@ -271,7 +268,7 @@ TEST_F(Restart, TheApplicationKeepsWorkingThroughEveryKindOfRestartAndHoldsNoMor
         std::printf("%s: %u restarts, %llu ms per restart while down, %llu ms from ready to the first answer\n",
                     name.c_str(), timing.restarts, timing.whileDown / timing.restarts, timing.toAnswer / timing.restarts);
     ASSERT_GT(before.handles, 0) << "the handle table could not be read";
-    EXPECT_LE(after.handles - before.handles, kHandleSlack);
+    EXPECT_EQ(after.handles, before.handles);
     EXPECT_EQ(after.threads, before.threads);
     EXPECT_LE(after.privateBytes - before.privateBytes, kPrivateSlack);
     EXPECT_EQ(after.mappedBytes, before.mappedBytes) << "each channel's views are unmapped with it";
