@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -33,9 +34,9 @@ constexpr DWORD kFoundService = 3;
 constexpr DWORD kStartMs = 10000;
 constexpr int kCallsPerThread = 5000;
 constexpr double kSlowestTargetMs = 50;
-// The storm: a burst of notifications every millisecond, more than the relay thread can fetch
-// while the callers hold the channel, so that it always waits for the channel with them.
-constexpr int kNotificationsPerBurst = 5;
+// The storm: a notification every millisecond or so, five times a fast pen's packet rate, all of
+// which the relay thread has to fetch while the callers keep the channel busy.
+constexpr int kNotificationsPerBurst = 1;
 
 using WTInfoFunction = UINT(WINAPI*)(UINT, UINT, LPVOID);
 using VersionFunction = BOOL(WINAPI*)(int, LPVOID);
@@ -54,6 +55,14 @@ struct CallKind {
         scratch.fill(0);
         return call(scratch) == result && scratch == bytes;
     }
+};
+
+// What the partner served, counted as it answers: every request, and the Listen requests among
+// them, with which the relay thread fetches the notifications.
+struct Served {
+    volatile LONG requests;
+    volatile LONG listens;
+    volatile LONG notified;
 };
 
 struct ThreadFigures {
@@ -117,9 +126,12 @@ struct Figures {
     double seconds = 0;
     std::vector<std::int64_t> ticks;  // every call's, in no order
     int wrong = 0;
+    LONG requests = 0;  // served while the threads called
+    LONG listens = 0;
+    LONG notified = 0;
 };
 
-std::optional<Figures> MeasureThreads(HMODULE library)
+std::optional<Figures> MeasureThreads(HMODULE library, const Served& served)
 {
     const std::optional<std::vector<CallKind>> kinds = CallKinds(library);
     if (!kinds)
@@ -131,12 +143,16 @@ std::optional<Figures> MeasureThreads(HMODULE library)
     std::vector<std::thread> threads;
     for (int n = 0; n < kContentionThreads; ++n)
         threads.emplace_back(CallContinuously, std::cref(*kinds), start.Get(), n, std::ref(perThread[n]));
+    const LONG requestsBefore = served.requests, listensBefore = served.listens, notifiedBefore = served.notified;
     const std::int64_t begun = Now();
     SetEvent(start.Get());
     for (std::thread& thread : threads)
         thread.join();
     Figures figures;
     figures.seconds = static_cast<double>(Now() - begun) / TicksPerSecond();
+    figures.requests = served.requests - requestsBefore;
+    figures.listens = served.listens - listensBefore;
+    figures.notified = served.notified - notifiedBefore;
     for (const ThreadFigures& thread : perThread) {
         figures.ticks.insert(figures.ticks.end(), thread.ticks.begin(), thread.ticks.end());
         figures.wrong += thread.wrong;
@@ -150,8 +166,14 @@ std::optional<Figures> MeasureWithStorm()
     const std::uint32_t self = GetCurrentProcessId();
     const UniqueHandle ready(CreateEventA(nullptr, TRUE, FALSE, SharedObjectName(self, "storm-ready").c_str()));
     const UniqueHandle stop(CreateEventA(nullptr, TRUE, FALSE, SharedObjectName(self, "storm-stop").c_str()));
-    if (!ready || !stop)
+    const UniqueHandle mapping(CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(Served),
+                                                  SharedObjectName(self, "storm-served").c_str()));
+    if (!ready || !stop || !mapping)
         return std::nullopt;
+    const auto* served = static_cast<const Served*>(MapViewOfFile(mapping.Get(), FILE_MAP_READ, 0, 0, sizeof(Served)));
+    if (!served)
+        return std::nullopt;
+    const std::unique_ptr<const Served, decltype(&UnmapViewOfFile)> view(served, &UnmapViewOfFile);
     const Partner partner = Partner::Start(kStormRole);
     if (!partner)
         return std::nullopt;
@@ -161,7 +183,7 @@ std::optional<Figures> MeasureWithStorm()
     const HMODULE library = LoadLibraryW(L"Qor_Tablet.dll");
     std::optional<Figures> figures;
     if (library) {
-        figures = MeasureThreads(library);
+        figures = MeasureThreads(library, *served);
         FreeLibrary(library);
     }
     SetEvent(stop.Get());
@@ -188,8 +210,10 @@ int ReportContention()
     std::sort(ticks.begin(), ticks.end());
     const double slowestMs = Milliseconds(ticks.back());
     const double rate = static_cast<double>(ticks.size()) / figures->seconds;
-    std::printf("%zu calls in %.2f s: %.0f calls/s, %d wrong answers\n", ticks.size(), figures->seconds, rate,
-                figures->wrong);
+    std::printf("%zu calls in %.2f s: %.0f calls/s, %d wrong answers; the service answered %.0f requests/s, "
+                "%.0f of them Listen (notifications fetched, of %.0f/s sent)\n",
+                ticks.size(), figures->seconds, rate, figures->wrong, figures->requests / figures->seconds,
+                figures->listens / figures->seconds, figures->notified / figures->seconds);
     const bool within = slowestMs < kSlowestTargetMs;
     std::printf("single call: median %.3f ms, 99.9th percentile %.2f ms, slowest %.2f ms (target below %.0f ms): %s\n",
                 Milliseconds(ticks[ticks.size() / 2]), Milliseconds(ticks[ticks.size() * 999 / 1000]), slowestMs,
@@ -205,9 +229,19 @@ int RunStormPartner(std::uint32_t parentPid)
     const UniqueHandle parent = OpenParent(parentPid);
     const UniqueHandle ready(OpenEventA(EVENT_MODIFY_STATE, FALSE, name("storm-ready").c_str()));
     const UniqueHandle stop(OpenEventA(SYNCHRONIZE, FALSE, name("storm-stop").c_str()));
-    if (!parent || !ready || !stop)
+    const UniqueHandle mapping(OpenFileMappingA(FILE_MAP_WRITE, FALSE, name("storm-served").c_str()));
+    if (!parent || !ready || !stop || !mapping)
         return kFailed;
+    auto* served = static_cast<Served*>(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(Served)));
+    if (!served)
+        return kFailed;
+    const std::unique_ptr<Served, decltype(&UnmapViewOfFile)> view(served, &UnmapViewOfFile);
     service::TabletService service;
+    service.Log().SetLineSink([served](const std::string& line) {
+        InterlockedIncrement(&served->requests);
+        if (line.find(" cmd=Listen ") != std::string::npos)
+            InterlockedIncrement(&served->listens);
+    });
     switch (service.Start()) {
     case service::StartResult::Started:
         break;
@@ -222,7 +256,8 @@ int RunStormPartner(std::uint32_t parentPid)
     const HANDLE waits[] = {stop.Get(), parent.Get()};
     while (WaitForMultipleObjects(2, waits, FALSE, 1) == WAIT_TIMEOUT) {
         for (int n = 0; n < kNotificationsPerBurst; ++n)
-            service.Notify(parentPid, message);
+            if (service.Notify(parentPid, message))
+                InterlockedIncrement(&served->notified);
     }
     return kServed;
 }

@@ -1,7 +1,7 @@
-// The library's fair lock: it is handed over in the order the threads arrived, also when the
-// leaving owner asks for it again at once; its owner may take it again; and no waiter is left
-// asleep when many threads take turns. Each thread is lined up only once the lock reports it
-// waiting, so the order does not hang on timing.
+// The library's fair lock: waiters get it in the order they arrived; with no pass-over limit it
+// is handed over also when the leaving owner asks for it again at once; its owner may take it
+// again; and no waiter is left asleep when many threads take turns. Each thread is lined up only
+// once the lock reports it waiting, so the order does not hang on timing.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -51,20 +51,26 @@ private:
     std::vector<std::string> m_order;
 };
 
-TEST(FairLock, IsHandedOverInArrivalOrder)
+// Strict hand-over, and the library's pass-over limit.
+constexpr unsigned kLimits[] = {0, CFairLock::kPassOverMicroseconds};
+
+TEST(FairLock, WaitersGetItInArrivalOrder)
 {
-    CFairLock lock;
-    Arrivals arrivals(lock);
-    lock.Enter();
-    for (const char* name : {"first", "second", "third", "fourth", "fifth"})
-        arrivals.Queue(name);
-    lock.Leave();
-    EXPECT_EQ(arrivals.Order(), (std::vector<std::string>{"first", "second", "third", "fourth", "fifth"}));
+    for (const unsigned limit : kLimits) {
+        SCOPED_TRACE("pass-over limit " + std::to_string(limit) + " us");
+        CFairLock lock(limit);
+        Arrivals arrivals(lock);
+        lock.Enter();
+        for (const char* name : {"first", "second", "third", "fourth", "fifth"})
+            arrivals.Queue(name);
+        lock.Leave();
+        EXPECT_EQ(arrivals.Order(), (std::vector<std::string>{"first", "second", "third", "fourth", "fifth"}));
+    }
 }
 
-TEST(FairLock, ALeavingOwnerThatAsksAgainQueuesBehindTheWaiters)
+TEST(FairLock, WithoutAPassOverLimitALeavingOwnerThatAsksAgainQueuesBehindTheWaiters)
 {
-    CFairLock lock;
+    CFairLock lock(0);
     Arrivals arrivals(lock);
     lock.Enter();
     arrivals.Queue("waiter");
@@ -75,9 +81,9 @@ TEST(FairLock, ALeavingOwnerThatAsksAgainQueuesBehindTheWaiters)
     EXPECT_EQ(arrivals.Order(), (std::vector<std::string>{"waiter", "owner again"}));
 }
 
-TEST(FairLock, ItsOwnerTakesItAgainAndHandsItOverOnlyAtItsLastLeave)
+TEST(FairLock, ItsOwnerTakesItAgainAndLetsGoOnlyAtItsLastLeave)
 {
-    CFairLock lock;
+    CFairLock lock(0);
     Arrivals arrivals(lock);
     lock.Enter();
     lock.Enter();
@@ -118,32 +124,35 @@ TEST(FairLock, TheScopeLockNestsOnOneThreadAndAnEmptyPointerLocksNothing)
 TEST(FairLock, ManyThreadsTakingTurnsAllFinishAndNeverOverlap)
 {
     constexpr int kThreads = 64;
-    constexpr int kTurns = 2000;
-    CFairLock lock;
-    long turns = 0;
-    std::atomic<int> inside{0};
-    std::atomic<int> overlaps{0};
-    std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t)
-        threads.emplace_back([&, t] {
-            for (int n = 0; n < kTurns; ++n) {
-                const bool nested = (n + t) % 7 == 0;
-                lock.Enter();
-                if (nested)
+    constexpr int kTurns = 1000;
+    for (const unsigned limit : kLimits) {
+        SCOPED_TRACE("pass-over limit " + std::to_string(limit) + " us");
+        CFairLock lock(limit);
+        long turns = 0;
+        std::atomic<int> inside{0};
+        std::atomic<int> overlaps{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < kThreads; ++t)
+            threads.emplace_back([&, t] {
+                for (int n = 0; n < kTurns; ++n) {
+                    const bool nested = (n + t) % 7 == 0;
                     lock.Enter();
-                if (inside.fetch_add(1) != 0)
-                    ++overlaps;
-                ++turns;
-                inside.fetch_sub(1);
-                if (nested)
+                    if (nested)
+                        lock.Enter();
+                    if (inside.fetch_add(1) != 0)
+                        ++overlaps;
+                    ++turns;
+                    inside.fetch_sub(1);
+                    if (nested)
+                        lock.Leave();
                     lock.Leave();
-                lock.Leave();
-            }
-        });
-    for (std::thread& thread : threads)
-        thread.join();
-    EXPECT_EQ(turns, long{kThreads} * kTurns);
-    EXPECT_EQ(overlaps, 0);
+                }
+            });
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(turns, long{kThreads} * kTurns);
+        EXPECT_EQ(overlaps, 0);
+    }
 }
 
 }  // namespace
