@@ -1,8 +1,8 @@
 // The library's lock object and the scope object that holds it.
 //
-// Every lock is a fair lock: many application threads call in at once, and each must get its
-// turn in the order it came. The thread that holds one may take it again (a WTMgrContextEnum
-// callback calls back into Wintab on the same thread).
+// Every lock is a fair lock: many application threads call in at once, and none may wait long
+// for its turn (waiters queue in the order they came). The thread that holds one may take it
+// again (a WTMgrContextEnum callback calls back into Wintab on the same thread).
 #pragma once
 
 #include <memory>
