@@ -26,9 +26,18 @@ void TraceText(std::string_view text);
 void WriteTraceLine(std::u16string_view text);
 
 // A diagnostic line that is written only while "TraceToDebugOut" is on; nothing is formatted
-// while it is off.
+// while it is off. The benchmark's build without trace call sites keeps each line's arguments
+// checked and compiles none of it in.
+#ifdef QOR_NO_TRACE_CALL_SITES
+#define TRACE_DEBUG(...)                     \
+    do {                                     \
+        if (false)                           \
+            ::TraceMessage(__VA_ARGS__);     \
+    } while (0)
+#else
 #define TRACE_DEBUG(...)                     \
     do {                                     \
         if (::qor::IsDebugTraceOn())         \
             ::TraceMessage(__VA_ARGS__);     \
     } while (0)
+#endif
