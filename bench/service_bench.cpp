@@ -11,9 +11,6 @@
 //   service_bench.exe --serve PID     the partner that hosts the service
 //   service_bench.exe --pens PID      the partner that hosts the service and feeds it pen samples
 //   service_bench.exe --first-call PID  a fresh process that times its first call
-//   service_bench.exe --traced-batch PID, --untraced-batch PID
-//                                     a fresh process that times a batch of calls through
-//                                     Qor_Tablet.dll, or untraced\Qor_Tablet.dll
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -31,7 +28,7 @@
 #include "bench/model_cost.h"
 #include "bench/packet_cost.h"
 #include "bench/pen_partner.h"
-#include "bench/queue_step.h"
+#include "bench/pen_steps.h"
 #include "bench/report.h"
 #include "bench/round_trip.h"
 #include "bench/trace_cost.h"
@@ -107,6 +104,12 @@ void ReportPackets(Report& report)
     const char* const high = "pen sample -> WT_PACKET -> WTPacket, 99th percentile";
     const char* const sustained = "sustained into a 1024-packet queue over 10 s";
     const char* const lost = "packets lost in that run";
+    const char* const sample = "tablet-sim's step for a pen sample (packet, WT_PACKET)";
+    if (const std::optional<double> sampleNs = MeasurePenStep())
+        report.Time("pen_sample_step", sample, *sampleNs);
+    else
+        report.NotMeasured("pen_sample_step", sample, "us", "the model's context could not be set up", std::nullopt,
+                           true);
     const std::optional<double> stepNs = MeasureQueueStep();
     if (stepNs)
         report.Time("packets_get_128_step", step, *stepNs);
@@ -158,24 +161,20 @@ void ReportContention(Report& report)
 
 void ReportTraceCost(Report& report)
 {
-    const char* const label = "trace call sites while tracing is off (WTInfoA item)";
+    const char* const label = "trace call sites while tracing is off";
     const TraceCost cost = MeasureTraceCost();
-    if (cost.untracedMissing) {
+    if (!cost.calls) {
         report.NotMeasured("trace_off_cost", label, "pct",
-                           "untraced\\Qor_Tablet.dll is missing beside this program (script/bench builds it)",
+                           cost.untracedMissing
+                               ? "untraced\\Qor_Tablet.dll is missing beside this program (script/bench builds it)"
+                               : "a call through one of the two builds failed",
                            kTraceOffTarget, true);
         return;
     }
-    if (cost.run != ChannelRun::Measured) {
-        const bool failed = cost.run == ChannelRun::Failed;
-        report.NotMeasured("trace_off_cost", label, "pct",
-                           failed ? "a batch through one of the two libraries failed" : kServiceRunning, kTraceOffTarget,
-                           failed);
-        return;
-    }
-    report.Time("trace_off_traced", "  WTInfoA item through Qor_Tablet.dll", cost.calls.firstNs);
-    report.Time("trace_off_untraced", "  the same through the build without trace call sites", cost.calls.secondNs);
-    report.Value("trace_off_cost", label, (cost.calls.ratio - 1) * 100, "pct", kTraceOffTarget);
+    report.Value("trace_off_traced", "  WTPacketsGet(NULL) through Qor_Tablet.dll", cost.calls->firstNs, "ns");
+    report.Value("trace_off_untraced", "  the same through the build without trace call sites", cost.calls->secondNs,
+                 "ns");
+    report.Value("trace_off_cost", label, (cost.calls->ratio - 1) * 100, "pct", kTraceOffTarget);
 }
 
 // Another bare round trip for the run's median; false when the echo partner failed.
@@ -230,10 +229,6 @@ int main(int argc, char** argv)
             return RunPenPartner(*parent);
         if (const std::optional<std::uint32_t> parent = PartnerOf(argc, argv, kFirstCallRole))
             return RunFirstCall(*parent);
-        if (const std::optional<std::uint32_t> parent = PartnerOf(argc, argv, kTracedBatchRole))
-            return RunCallBatch(*parent, false);
-        if (const std::optional<std::uint32_t> parent = PartnerOf(argc, argv, kUntracedBatchRole))
-            return RunCallBatch(*parent, true);
         if (argc != 1) {
             std::fprintf(stderr, "usage: service_bench.exe\n");
             return kSetupFailed;

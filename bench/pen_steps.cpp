@@ -1,4 +1,4 @@
-#include "bench/queue_step.h"
+#include "bench/pen_steps.h"
 
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include "bench/service_step.h"
 #include "bench/typical_requests.h"
 #include "service/model/tablet_model.h"
+#include "service/notifications.h"
 
 namespace qor::bench {
 namespace {
@@ -18,6 +19,7 @@ namespace {
 constexpr int kSteps = 201;
 constexpr std::uint16_t kQueueSize = 1024;
 constexpr std::uint64_t kSomeBuffer = 0x10000;  // the application's address; never touched here
+constexpr std::uint32_t kSomeWindow = 0x10010;  // the application's window; never posted to here
 
 std::vector<std::uint8_t> Le32(std::uint32_t value)
 {
@@ -32,8 +34,25 @@ std::int64_t Now()
     return now.QuadPart;
 }
 
+std::vector<std::uint8_t> Le32s(std::initializer_list<std::uint32_t> values)
+{
+    std::vector<std::uint8_t> bytes;
+    for (const std::uint32_t value : values) {
+        const std::vector<std::uint8_t> one = Le32(value);
+        bytes.insert(bytes.end(), one.begin(), one.end());
+    }
+    return bytes;
+}
+
+double Median(std::vector<double> values)
+{
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+
 // A context as the packet benchmark's application opens it: its packet items and move mask, a
-// 1024-packet queue, enabled. Answers its handle, 0 when a step was refused.
+// 1024-packet queue, WT_PACKET to its window, enabled. Answers its handle, 0 when a step was
+// refused.
 std::uint16_t OpenContext(service::ServiceModel& model, std::uint32_t client)
 {
     const service::Answer created = model.Handle(ContextCreation(client));
@@ -44,6 +63,8 @@ std::uint16_t OpenContext(service::ServiceModel& model, std::uint32_t client)
         ContextSet(client, context, EParameterIDPacketData, Le32(kPacketData)),
         ContextSet(client, context, EParameterIDMoveMask, Le32(kPacketData)),
         ContextSet(client, context, EParameterIDPacketMode, Le32(0)),
+        ContextSet(client, context, EParameterIDPlatformData,
+                   Le32s({CXO_MESSAGES | std::uint32_t{WT_DEFBASE} << 16, 0, kSomeWindow, 0})),
         QueueSizeSet(client, context, kQueueSize),
         ContextSet(client, context, EParameterIDStatus, {0, 0}),
     };
@@ -55,6 +76,38 @@ std::uint16_t OpenContext(service::ServiceModel& model, std::uint32_t client)
 }
 
 }  // namespace
+
+std::optional<double> MeasurePenStep()
+{
+    const std::unique_ptr<service::ServiceModel> model = service::model::MakeDefaultModel();
+    std::size_t packetMessages = 0;
+    model->SetMessagePost([&](std::uint32_t, const service::WindowMessage& message) {
+        const std::vector<std::uint8_t> archive = service::ArchiveForm(message);
+        packetMessages += message.msg == WT_PACKET && !archive.empty() ? 1 : 0;
+    });
+    const std::uint32_t client = GetCurrentProcessId();
+    const std::uint16_t context = OpenContext(*model, client);
+    if (context == 0)
+        return std::nullopt;
+    // Read out after each sample, so that the queue never fills.
+    ServiceStep drain(*model, QueueRead(client, context, kQueueSize, kSomeBuffer));
+    const double ticksPerNs = PenFeeder::TicksPerSecond() / 1e9;
+    std::vector<double> steps;
+    // The first sample brings the cursor in (WT_PROXIMITY besides the packet) and is not timed.
+    for (std::uint32_t n = 0; n < kSteps; ++n) {
+        const std::size_t before = packetMessages;
+        const std::int64_t start = Now();
+        model->Feed(SampleNumber(n));
+        const std::int64_t end = Now();
+        if (packetMessages != before + 1)
+            return std::nullopt;
+        if (n > 0)
+            steps.push_back(static_cast<double>(end - start) / ticksPerNs);
+        if (!drain.Run())
+            return std::nullopt;
+    }
+    return Median(steps);
+}
 
 std::optional<double> MeasureQueueStep()
 {
@@ -77,8 +130,7 @@ std::optional<double> MeasureQueueStep()
             return std::nullopt;
         steps.push_back(static_cast<double>(end - start) / ticksPerNs);
     }
-    std::nth_element(steps.begin(), steps.begin() + kSteps / 2, steps.end());
-    return steps[kSteps / 2];
+    return Median(steps);
 }
 
 }  // namespace qor::bench
