@@ -9,8 +9,10 @@
 
 namespace qor {
 
-// "TraceToDebugOut": set once at process attach, only read afterwards.
-bool IsDebugTraceOn();
+// "TraceToDebugOut": set once at process attach, only read afterwards. Read in line: every
+// trace call site asks, on every call, and while it is off that must cost next to nothing.
+extern bool g_debugTraceOn;
+inline bool IsDebugTraceOn() { return g_debugTraceOn; }
 void SetDebugTraceOn(bool on);
 
 }  // namespace qor
@@ -35,9 +37,9 @@ void WriteTraceLine(std::u16string_view text);
             ::TraceMessage(__VA_ARGS__);     \
     } while (0)
 #else
-#define TRACE_DEBUG(...)                     \
-    do {                                     \
-        if (::qor::IsDebugTraceOn())         \
-            ::TraceMessage(__VA_ARGS__);     \
+#define TRACE_DEBUG(...)                           \
+    do {                                           \
+        if (::qor::IsDebugTraceOn()) [[unlikely]]  \
+            ::TraceMessage(__VA_ARGS__);           \
     } while (0)
 #endif
