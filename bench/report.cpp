@@ -110,8 +110,10 @@ void Report::Print() const
         const std::optional<double> trips = RoundTrips(row);
         const std::string target = row.target ? TargetText(*row.target, row.unit) : "";
         const char* verdict = !row.target || !row.value ? "" : Within(row) ? "  ok" : "  TOO SLOW";
-        std::printf("%-62s %14s %12s %14s%s\n", row.label.c_str(), value.c_str(),
-                    trips ? Number(*trips).c_str() : "", target.c_str(), verdict);
+        char tripsText[32] = "";
+        if (trips)
+            std::snprintf(tripsText, sizeof tripsText, "%.3f", *trips);
+        std::printf("%-62s %14s %12s %14s%s\n", row.label.c_str(), value.c_str(), tripsText, target.c_str(), verdict);
         if (!row.note.empty())
             std::printf("    %s\n", row.note.c_str());
     }

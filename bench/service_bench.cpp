@@ -29,6 +29,7 @@
 #include "bench/packet_cost.h"
 #include "bench/pen_partner.h"
 #include "bench/pen_steps.h"
+#include "bench/post_hop.h"
 #include "bench/report.h"
 #include "bench/round_trip.h"
 #include "bench/trace_cost.h"
@@ -128,6 +129,14 @@ void ReportPackets(Report& report)
     }
     report.Time("packets_get_128", read, packets->readNs);
     report.Time("pen_latency_median", median, packets->latencyMedianNs, kLatencyTarget);
+    // The path's floor: the service-request signal (half a round trip), the Listen exchange, this
+    // hop and the application's WTPacket exchange.
+    const char* const hop = "  of which no path avoids: a message posted to another thread";
+    if (const std::optional<double> hopNs = MeasurePostHop())
+        report.Time("post_hop", hop, *hopNs);
+    else
+        report.NotMeasured("post_hop", hop, "us", "the window or the posting thread could not be made", std::nullopt,
+                           true);
     report.Time("pen_latency_p99", high, packets->latency99Ns);
     report.Value("sustained", sustained, packets->deliveredPerSecond, "per_s", kSustainedTarget);
     report.Value("sustained_lost", lost, static_cast<double>(packets->lost), "count", kNoneLost);
