@@ -21,11 +21,6 @@ namespace {
 
 using service::UniqueHandle;
 
-// The benchmark's exit codes.
-constexpr int kWithinTarget = 0;
-constexpr int kTooSlow = 1;
-constexpr int kSetupFailed = 2;
-
 // The partner's.
 constexpr DWORD kServed = 0;
 constexpr DWORD kFailed = 2;
@@ -33,7 +28,6 @@ constexpr DWORD kFoundService = 3;
 
 constexpr DWORD kStartMs = 10000;
 constexpr int kCallsPerThread = 5000;
-constexpr double kSlowestTargetMs = 50;
 // The storm: a notification every millisecond or so, five times a fast pen's packet rate, all of
 // which the relay thread has to fetch while the callers keep the channel busy.
 constexpr int kNotificationsPerBurst = 1;
@@ -196,7 +190,7 @@ double Milliseconds(std::int64_t ticks) { return static_cast<double>(ticks) * 10
 
 }  // namespace
 
-int ReportContention()
+std::optional<double> MeasureSlowestCallMs()
 {
     std::printf("\n%d threads calling Qor_Tablet.dll at once (WTInfoA of IFC_SPECVERSION and DVC_NAME, OrvelaVersion "
                 "of the service), %d calls each, while the service sends a storm of notifications:\n",
@@ -204,7 +198,7 @@ int ReportContention()
     std::optional<Figures> figures = MeasureWithStorm();
     if (!figures) {
         std::printf("could not be set up\n");
-        return kSetupFailed;
+        return std::nullopt;
     }
     std::vector<std::int64_t>& ticks = figures->ticks;
     std::sort(ticks.begin(), ticks.end());
@@ -214,13 +208,11 @@ int ReportContention()
                 "%.0f of them Listen (notifications fetched, of %.0f/s sent)\n",
                 ticks.size(), figures->seconds, rate, figures->wrong, figures->requests / figures->seconds,
                 figures->listens / figures->seconds, figures->notified / figures->seconds);
-    const bool within = slowestMs < kSlowestTargetMs;
-    std::printf("single call: median %.3f ms, 99.9th percentile %.2f ms, slowest %.2f ms (target below %.0f ms): %s\n",
-                Milliseconds(ticks[ticks.size() / 2]), Milliseconds(ticks[ticks.size() * 999 / 1000]), slowestMs,
-                kSlowestTargetMs, within ? "ok" : "TOO SLOW");
+    std::printf("single call: median %.3f ms, 99.9th percentile %.2f ms, slowest %.2f ms\n",
+                Milliseconds(ticks[ticks.size() / 2]), Milliseconds(ticks[ticks.size() * 999 / 1000]), slowestMs);
     if (figures->wrong != 0)
-        return kSetupFailed;
-    return within ? kWithinTarget : kTooSlow;
+        return std::nullopt;
+    return slowestMs;
 }
 
 int RunStormPartner(std::uint32_t parentPid)

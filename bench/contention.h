@@ -4,14 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace qor::bench {
 
 inline constexpr const char* kStormRole = "--storm";
 inline constexpr int kContentionThreads = 16;
 
-// Measures and prints the figures; the benchmark's exit code for them.
-int ReportContention();
+// Measures and prints the calls per second and the spread of single calls; answers the slowest
+// call in milliseconds, or nothing when the threads could not be set up or got a wrong answer.
+std::optional<double> MeasureSlowestCallMs();
 
 // The partner: hosts the tablet service and sends the parent a steady storm of notifications
 // until the parent says stop or is gone. Answers the process's exit code.
