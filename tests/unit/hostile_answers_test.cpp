@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "info/wtinfo_dispatch.h"
+#include "link/event_packet.h"
 #include "ops/operations.h"
+#include "ops/vendor_operations.h"
 #include "tests/unit/context_fixture.h"
 #include "tests/unit/guarded_buffer.h"
 #include "tests/unit/queue_context.h"
@@ -220,6 +222,8 @@ TEST_F(HostileAnswers, EveryInfoItemKeepsToItsBufferAndFailsAsOnARefusal)
 
 // ---- Contexts and queues ----
 
+std::uint32_t NoArgument() { return 0; }
+
 // One operation on the context: its arguments at the guard pages, its result, and whether the
 // result is one the operation may give (the bounds of the buffers are checked for every one).
 // `prepare`, run without the fault, gives `run` an argument of the moment (a serial, a handle).
@@ -229,9 +233,11 @@ struct Operation {
     std::size_t secondSize;  // bytes of its second buffer (an out value), 0 for none
     std::function<long long(HCTX context, std::uint32_t argument, std::uint8_t* output, std::uint8_t* second)> run;
     std::function<bool(long long result, const std::uint8_t* output, const std::uint8_t* second)> sane;
-    std::function<std::uint32_t()> prepare = [] { return 0u; };
+    std::function<std::uint32_t()> prepare = NoArgument;
+    bool raw = false;  // hands the answer image back as it came: only the bounds apply
 };
 
+constexpr std::uint32_t kRawImageSize = 1024;  // a whole request image, as OrvEventPacket takes one
 constexpr int kAsked = 2;  // packets each read asks for; more are queued
 constexpr int kQueued = 6;
 
@@ -342,6 +348,25 @@ protected:
                  return static_cast<long long>(reinterpret_cast<std::uintptr_t>(opened));
              },
              Any()},
+            {"OrvEventEx", sizeof(std::uint32_t), 0,
+             [](HCTX, std::uint32_t, std::uint8_t* out, std::uint8_t*) {
+                 OBJECT_KEY chain[CEventPacket::kKeySlots];
+                 chain[0].Set(0, EObjectIDTablet, 1);
+                 chain[1].Set(0, EObjectIDTransducer, 1);
+                 chain[2].Set(0, EParameterIDPhysicalID, 0);
+                 std::memset(out, 0, sizeof(std::uint32_t));
+                 return _OrvEventEx(static_cast<UINT>(ECommand::Get), chain, sizeof(std::uint32_t), out);
+             },
+             Any()},
+            {"OrvEventPacket", kRawImageSize, 0,
+             [](HCTX, std::uint32_t, std::uint8_t* image, std::uint8_t*) {
+                 CEventPacket request;
+                 request.AddKey(EObjectIDTablet, 1, 0).AddKey(EParameterIDTabletStatus, 0, 0);
+                 request.Command = ECommand::Get;
+                 request.Pack(image, kRawImageSize, nullptr);
+                 return static_cast<long long>(_OrvEventPacket(image, kRawImageSize));
+             },
+             Any(), NoArgument, true},
             {"WTClose", 0, 0,
              [](HCTX, std::uint32_t opened, std::uint8_t*, std::uint8_t*) {
                  return static_cast<long long>(_WTClose(AsHCtx(opened)));
@@ -383,7 +408,7 @@ HCTX AsContext(long long result) { return AsHCtx(static_cast<std::uint32_t>(resu
 
 TEST_F(HostileContext, EveryOperationKeepsToItsBuffersAndFailsAsOnARefusal)
 {
-    GuardedBuffer first(sizeof(LOGCONTEXTA));
+    GuardedBuffer first(kRawImageSize);
     GuardedBuffer second(sizeof(UINT));
     Findings findings;
     const auto call = [&](const Operation& operation, const Fault* fault, const std::string& where) {
@@ -405,7 +430,7 @@ TEST_F(HostileContext, EveryOperationKeepsToItsBuffersAndFailsAsOnARefusal)
         for (const HostileCase& c : kHostileCases) {
             const std::string where = std::string(c.name) + " " + operation.name;
             const OperationCall made = call(operation, &c.fault, where);
-            if (c.effect == Effect::Failure && made.result != refused.result)
+            if (c.effect == Effect::Failure && !operation.raw && made.result != refused.result)
                 findings.Add(where, "answered " + std::to_string(made.result) + ", refused " + std::to_string(refused.result));
         }
     }
