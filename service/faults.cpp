@@ -17,7 +17,9 @@ constexpr std::size_t kFoundOffset = 18;
 // The same garbage for the same seed, so that a failing case can be run again.
 std::vector<std::uint8_t> Garbage(std::size_t length, std::uint32_t seed)
 {
-    std::uint32_t state = seed != 0 ? seed : 0x9E3779B9u;
+    // Spread the seed over the state first: neighbouring seeds would otherwise begin alike.
+    std::uint32_t state = (seed ^ 0x5BD1E995u) * 0x9E3779B9u;
+    state = state != 0 ? state : 0x9E3779B9u;
     std::vector<std::uint8_t> bytes(length);
     for (std::uint8_t& byte : bytes) {
         state ^= state << 13;

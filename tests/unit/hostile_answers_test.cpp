@@ -4,6 +4,7 @@
 // test) and has guard bytes before it that must stay as they were.
 #include <windows.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <optional>
@@ -34,7 +35,7 @@ enum class Effect {
 };
 
 struct HostileCase {
-    const char* name;
+    std::string name;
     Fault fault;
     Effect effect;
 };
@@ -42,6 +43,8 @@ struct HostileCase {
 constexpr std::uint32_t kAreaSize = 65536;  // the service's data area
 
 Fault Spoil(FaultKind kind, std::uint32_t amount) { return Fault::Spoil(kind, amount); }
+
+constexpr std::uint32_t kSmallCountSeeds[] = {11, 62};
 
 const HostileCase kHostileCases[] = {
     {"garbage for an image", Fault::Corrupt(), Effect::Failure},
@@ -57,9 +60,11 @@ const HostileCase kHostileCases[] = {
     {"no data", Spoil(FaultKind::ShortData, 0xFFFFFFFF), Effect::OddData},
     {"one byte long", Spoil(FaultKind::LongData, 1), Effect::OddData},
     {"4096 bytes long", Spoil(FaultKind::LongData, 4096), Effect::OddData},
-    {"garbage data", Spoil(FaultKind::GarbageData, 1), Effect::OddData},
-    {"other garbage data", Spoil(FaultKind::GarbageData, 2), Effect::OddData},
-    {"the header as data", Spoil(FaultKind::BlobOffset, 0), Effect::OddData},
+    // Garbage whose first two bytes, read as a tablet count, stay small: an item that walks the
+    // tablets asks for each of them, and 65535 of them take seconds. The long mode takes others.
+    {"garbage data", Spoil(FaultKind::GarbageData, kSmallCountSeeds[0]), Effect::OddData},
+    {"other garbage data", Spoil(FaultKind::GarbageData, kSmallCountSeeds[1]), Effect::OddData},
+    {"the header's format word as data", Spoil(FaultKind::BlobOffset, 4), Effect::OddData},
     {"no descriptors", Spoil(FaultKind::DescriptorCount, 0), Effect::OddData},
     {"the first descriptor only", Spoil(FaultKind::DescriptorCount, 1), Effect::Ignored},
     {"no keys", Spoil(FaultKind::KeyCount, 0), Effect::Ignored},
@@ -69,6 +74,21 @@ const HostileCase kHostileCases[] = {
     {"claims 65535 packets", Spoil(FaultKind::PacketCount, 0xFFFF), Effect::Ignored},
     {"claims no packets", Spoil(FaultKind::PacketCount, 0), Effect::Ignored},
 };
+
+// The table, and in the long mode (QOR_HOSTILE_SEEDS=N) garbage from the seeds 1 to N, of the
+// answer's size and longer.
+std::vector<HostileCase> HostileCases()
+{
+    std::vector<HostileCase> cases(std::begin(kHostileCases), std::end(kHostileCases));
+    char text[16] = {};
+    const DWORD length = GetEnvironmentVariableA("QOR_HOSTILE_SEEDS", text, sizeof text);
+    const unsigned long seeds = length > 0 && length < sizeof text ? std::strtoul(text, nullptr, 10) : 0;
+    for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
+        cases.push_back({"garbage seed " + std::to_string(seed), Spoil(FaultKind::GarbageData, seed), Effect::OddData});
+        cases.push_back({"long garbage " + std::to_string(seed), Spoil(FaultKind::LongData, seed), Effect::OddData});
+    }
+    return cases;
+}
 
 // The reference of the failure cases: the service refuses every request.
 const Fault kRefusal = Fault::Status(0x801);
@@ -171,9 +191,9 @@ InfoCall CallInfo(GuardedBuffer& guard, UINT category, UINT index, int wide, con
     return call;
 }
 
-std::string Where(const char* fault, UINT category, UINT index, int wide)
+std::string Where(const std::string& fault, UINT category, UINT index, int wide)
 {
-    return std::string(fault) + " " + std::to_string(category) + "/" + std::to_string(index) + (wide ? " W" : " A");
+    return fault + " " + std::to_string(category) + "/" + std::to_string(index) + (wide ? " W" : " A");
 }
 
 bool SameAnswer(const InfoCall& a, const InfoCall& b) { return a.result == b.result && a.written == b.written; }
@@ -184,8 +204,9 @@ TEST_F(HostileAnswers, EveryInfoItemKeepsToItsBufferAndFailsAsOnARefusal)
 {
     GuardedBuffer guard(kLargestItem);
     Findings findings;
+    const std::vector<HostileCase> cases = HostileCases();
     // Items whose answer each fault changed: a switch that changes none has not been seen to work.
-    std::vector<int> changed(std::size(kHostileCases), 0);
+    std::vector<int> changed(cases.size(), 0);
     for (const InfoCategory& category : kInfoCategories) {
         for (UINT index = 0; index <= category.lastIndex; ++index) {
             for (const int wide : {0, 1}) {
@@ -197,8 +218,8 @@ TEST_F(HostileAnswers, EveryInfoItemKeepsToItsBufferAndFailsAsOnARefusal)
                     refused = CallInfo(guard, category.category, index, wide,
                                        Where("refusal", category.category, index, wide), findings);
                 }
-                for (std::size_t n = 0; n < std::size(kHostileCases); ++n) {
-                    const HostileCase& c = kHostileCases[n];
+                for (std::size_t n = 0; n < cases.size(); ++n) {
+                    const HostileCase& c = cases[n];
                     const std::string where = Where(c.name, category.category, index, wide);
                     const FaultScope scope(c.fault);
                     const InfoCall call = CallInfo(guard, category.category, index, wide, where, findings);
@@ -214,9 +235,9 @@ TEST_F(HostileAnswers, EveryInfoItemKeepsToItsBufferAndFailsAsOnARefusal)
         }
     }
     EXPECT_TRUE(findings.Empty()) << findings.Report();
-    for (std::size_t n = 0; n < std::size(kHostileCases); ++n) {
-        if (kHostileCases[n].effect != Effect::Ignored)
-            EXPECT_GT(changed[n], 0) << kHostileCases[n].name;
+    for (std::size_t n = 0; n < cases.size(); ++n) {
+        if (cases[n].effect != Effect::Ignored)
+            EXPECT_GT(changed[n], 0) << cases[n].name;
     }
 }
 
@@ -427,8 +448,8 @@ TEST_F(HostileContext, EveryOperationKeepsToItsBuffersAndFailsAsOnARefusal)
     for (const Operation& operation : Operations()) {
         call(operation, nullptr, std::string("no fault ") + operation.name);
         const OperationCall refused = call(operation, &kRefusal, std::string("refusal ") + operation.name);
-        for (const HostileCase& c : kHostileCases) {
-            const std::string where = std::string(c.name) + " " + operation.name;
+        for (const HostileCase& c : HostileCases()) {
+            const std::string where = c.name + " " + operation.name;
             const OperationCall made = call(operation, &c.fault, where);
             if (c.effect == Effect::Failure && !operation.raw && made.result != refused.result)
                 findings.Add(where, "answered " + std::to_string(made.result) + ", refused " + std::to_string(refused.result));
