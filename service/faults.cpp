@@ -52,10 +52,13 @@ void SpoilQueueRead(const Fault& fault, const Request& request, Answer& answer)
     if (!IsQueueRead(request) || copied == 0 || answer.attached.empty())
         return;
     const std::size_t packetSize = answer.attached.size() / copied;
+    if (packetSize == 0)
+        return;
     if (fault.kind == FaultKind::ExtraPackets) {
-        // As many more as the client's area takes beside the real ones.
-        const std::size_t room = request.attachRoom > answer.attached.size() ? request.attachRoom - answer.attached.size() : 0;
-        const std::size_t extra = std::min<std::size_t>({fault.amount, room / packetSize, UINT16_MAX / packetSize});
+        // As many more as the client's area and the 16-bit length take beside the real ones.
+        const std::size_t limit = std::min<std::size_t>(request.attachRoom, UINT16_MAX);
+        const std::size_t room = limit > answer.attached.size() ? limit - answer.attached.size() : 0;
+        const std::size_t extra = std::min<std::size_t>(fault.amount, room / packetSize);
         const std::vector<std::uint8_t> real = answer.attached;
         for (std::size_t n = 0; n < extra; ++n)
             answer.attached.insert(answer.attached.end(), real.begin() + (n % copied) * packetSize,

@@ -4,6 +4,7 @@
 // test) and has guard bytes before it that must stay as they were.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -75,14 +76,21 @@ const HostileCase kHostileCases[] = {
     {"claims no packets", Spoil(FaultKind::PacketCount, 0), Effect::Ignored},
 };
 
-// The table, and in the long mode (QOR_HOSTILE_SEEDS=N) garbage from the seeds 1 to N, of the
-// answer's size and longer.
+// The long mode's QOR_HOSTILE_SEEDS=N, 0 without it.
+std::uint32_t LongModeSeeds()
+{
+    char text[16] = {};
+    const DWORD length = GetEnvironmentVariableA("QOR_HOSTILE_SEEDS", text, sizeof text);
+    return length > 0 && length < sizeof text ? static_cast<std::uint32_t>(std::strtoul(text, nullptr, 10)) : 0;
+}
+
+bool LongMode() { return LongModeSeeds() != 0; }
+
+// The table, and in the long mode garbage from the seeds 1 to N, of the answer's size and longer.
 std::vector<HostileCase> HostileCases()
 {
     std::vector<HostileCase> cases(std::begin(kHostileCases), std::end(kHostileCases));
-    char text[16] = {};
-    const DWORD length = GetEnvironmentVariableA("QOR_HOSTILE_SEEDS", text, sizeof text);
-    const unsigned long seeds = length > 0 && length < sizeof text ? std::strtoul(text, nullptr, 10) : 0;
+    const std::uint32_t seeds = LongModeSeeds();
     for (std::uint32_t seed = 1; seed <= seeds; ++seed) {
         cases.push_back({"garbage seed " + std::to_string(seed), Spoil(FaultKind::GarbageData, seed), Effect::OddData});
         cases.push_back({"long garbage " + std::to_string(seed), Spoil(FaultKind::LongData, seed), Effect::OddData});
@@ -239,6 +247,57 @@ TEST_F(HostileAnswers, EveryInfoItemKeepsToItsBufferAndFailsAsOnARefusal)
         if (cases[n].effect != Effect::Ignored)
             EXPECT_GT(changed[n], 0) << cases[n].name;
     }
+}
+
+// The parameters a call asked for, in the order it first asked for each.
+std::vector<std::int32_t> ParametersAskedFor()
+{
+    std::vector<std::int32_t> parameters;
+    for (const service::RequestRecord& record : Requests()) {
+        const std::int32_t parameter = record.request.Parameter();
+        if (record.request.command != ECommand::Listen &&
+            std::find(parameters.begin(), parameters.end(), parameter) == parameters.end())
+            parameters.push_back(parameter);
+    }
+    return parameters;
+}
+
+// Odd data for one parameter at a time while the others answer soundly: the paths an item takes
+// only once its first answers made sense.
+TEST_F(HostileAnswers, OddDataForOneParameterAtATimeKeepsEveryItemToItsBuffer)
+{
+    GuardedBuffer guard(kLargestItem);
+    Findings findings;
+    // The first case of each kind of odd data, and in the long mode every one of the table (the
+    // long mode's seeds garble tablet counts, which would walk 65535 tablets for each item here).
+    std::vector<HostileCase> odd;
+    for (const HostileCase& c : kHostileCases) {
+        const bool kindTaken = std::any_of(odd.begin(), odd.end(), [&](const HostileCase& taken) {
+            return taken.fault.kind == c.fault.kind;
+        });
+        if (c.effect == Effect::OddData && (LongMode() || !kindTaken))
+            odd.push_back(c);
+    }
+    // The wide entry differs only in its strings: in the long mode it takes its turn as well.
+    const std::vector<int> entries = LongMode() ? std::vector<int>{0, 1} : std::vector<int>{0};
+    for (const InfoCategory& category : kInfoCategories) {
+        for (UINT index = 0; index <= category.lastIndex; ++index) {
+            for (const int wide : entries) {
+                Service().Log().Clear();
+                CallInfo(guard, category.category, index, wide, Where("no fault", category.category, index, wide), findings);
+                for (const std::int32_t parameter : ParametersAskedFor()) {
+                    for (const HostileCase& c : odd) {
+                        Fault fault = c.fault;
+                        const FaultScope scope(fault.ForParameter(parameter));
+                        CallInfo(guard, category.category, index, wide,
+                                 Where(c.name + " for " + std::to_string(parameter), category.category, index, wide),
+                                 findings);
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_TRUE(findings.Empty()) << findings.Report();
 }
 
 // ---- Contexts and queues ----
@@ -432,27 +491,40 @@ TEST_F(HostileContext, EveryOperationKeepsToItsBuffersAndFailsAsOnARefusal)
     GuardedBuffer first(kRawImageSize);
     GuardedBuffer second(sizeof(UINT));
     Findings findings;
+    std::vector<std::int32_t> asked;  // by the operation in the last call
     const auto call = [&](const Operation& operation, const Fault* fault, const std::string& where) {
         Refill();
         const std::uint32_t argument = operation.prepare();
         std::optional<FaultScope> scope;
         if (fault != nullptr)
             scope.emplace(*fault);
+        Service().Log().Clear();
         const OperationCall made = CallOperation(Context(), argument, operation, first, second, where, findings);
+        asked = ParametersAskedFor();
         scope.reset();
         // An open answers a new handle each time, to be closed again.
         if (std::strcmp(operation.name, "WTOpen") == 0 && made.result != 0)
             _WTClose(AsContext(made.result));
         return made;
     };
+    const std::vector<HostileCase> cases = HostileCases();
     for (const Operation& operation : Operations()) {
         call(operation, nullptr, std::string("no fault ") + operation.name);
+        const std::vector<std::int32_t> parameters = asked;
         const OperationCall refused = call(operation, &kRefusal, std::string("refusal ") + operation.name);
-        for (const HostileCase& c : HostileCases()) {
+        for (std::size_t n = 0; n < cases.size(); ++n) {
+            const HostileCase& c = cases[n];
             const std::string where = c.name + " " + operation.name;
             const OperationCall made = call(operation, &c.fault, where);
             if (c.effect == Effect::Failure && !operation.raw && made.result != refused.result)
                 findings.Add(where, "answered " + std::to_string(made.result) + ", refused " + std::to_string(refused.result));
+            // And the table's (not the long mode's seeds) on one parameter at a time, the others
+            // answered soundly.
+            const bool oneByOne = c.effect != Effect::Failure && n < std::size(kHostileCases);
+            for (const std::int32_t parameter : oneByOne ? parameters : std::vector<std::int32_t>{}) {
+                Fault fault = c.fault;
+                call(operation, &fault.ForParameter(parameter), where + " for " + std::to_string(parameter));
+            }
         }
     }
     EXPECT_TRUE(findings.Empty()) << findings.Report();
