@@ -9,6 +9,7 @@
 //   service_bench.exe --echo PID  the partner of the round trip (started by the benchmark)
 //   service_bench.exe --serve PID the partner that hosts the service (started by the benchmark)
 //   service_bench.exe --pens PID  the partner that hosts the service and feeds it pen samples
+//   service_bench.exe --storm PID the partner that hosts the service and storms it with notifications
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "bench/channel_cost.h"
+#include "bench/contention.h"
 #include "bench/library_cost.h"
 #include "bench/measure.h"
 #include "bench/model_cost.h"
@@ -136,7 +138,8 @@ int RunBenchmark()
     const int service = Verdict(*inProcess, *roundTripNs);
     const int libraryVerdict = LibraryVerdict(library);
     const int packetVerdict = PacketVerdict(MeasurePackets(), *roundTripNs);
-    return std::max({service, libraryVerdict, packetVerdict});
+    const int contention = ReportContention();
+    return std::max({service, libraryVerdict, packetVerdict, contention});
 }
 
 // The process id after a partner's role, or nothing when the command line names no partner.
@@ -158,6 +161,8 @@ int main(int argc, char** argv)
             return RunServicePartner(*parent);
         if (const std::optional<std::uint32_t> parent = PartnerOf(argc, argv, kPensRole))
             return RunPenPartner(*parent);
+        if (const std::optional<std::uint32_t> parent = PartnerOf(argc, argv, kStormRole))
+            return RunStormPartner(*parent);
         if (argc != 1) {
             std::fprintf(stderr, "usage: service_bench.exe\n");
             return kSetupFailed;
