@@ -97,8 +97,8 @@ void ExchangeLoop::Serve()
     const bool late = fault && fault->kind == FaultKind::LateAnswer;
     if (late && WaitForSingleObject(m_stop.Get(), fault->delayMs) == WAIT_OBJECT_0)
         return;
-    if (fault && fault->kind == FaultKind::CorruptImage)
-        WriteGarbage(area);
+    if (fault)
+        ApplyToImage(*fault, area);
     SetEvent(m_channel->AnswerReady());
     // The service-request event is auto-reset: notifications queued in quick succession set it
     // only once, so each fetched one that leaves others waiting signals again.

@@ -133,6 +133,22 @@ bool ParseFaultValue(const TabletService& service, Fault& fault, Words& args)
         fault.version = version.value_or(VersionRecord{});
         return version.has_value();
     }
+    case FaultKind::GarbageData: {
+        // The seed is optional: the same garbage each time without one.
+        if (args.empty() || args.front().find('=') != std::string_view::npos)
+            return true;
+        return number(UINT32_MAX, fault.amount);
+    }
+    case FaultKind::ShortData:
+    case FaultKind::LongData:
+    case FaultKind::BlobOffset:
+    case FaultKind::BlobSize:
+    case FaultKind::DescriptorCount:
+    case FaultKind::KeyCount:
+    case FaultKind::ImageSize:
+    case FaultKind::ExtraPackets:
+    case FaultKind::PacketCount:
+        return number(UINT32_MAX, fault.amount);
     default:
         return true;
     }

@@ -127,7 +127,18 @@ TEST(TabletSim, CommandChannelNotifiesFaultsAndCloses)
     EXPECT_EQ(Ask(client, ECommand::Get, kTabletStatus).status, 0x99);
     EXPECT_EQ(Ask(client, ECommand::Get, kTabletStatus).status, 0);
 
-    for (const char* wrong : {"notify 1 2 3 4 5", "fault late", "fault nonsense", "close 0", "dance"})
+    // The answer spoilt after it was packed: more than nine keys is no answer.
+    EXPECT_EQ(sim.process.Command("fault keys 10 count=1"), "ok");
+    EXPECT_EQ(Ask(client, ECommand::Get, kTabletStatus).outcome, Outcome::NotAnImage);
+    EXPECT_EQ(sim.process.Command("fault short 1 count=1"), "ok");
+    EXPECT_TRUE(Ask(client, ECommand::Get, kTabletStatus).data.empty());
+    for (const char* right : {"fault garbage", "fault garbage 7 param=186", "fault long 4096", "fault blob-offset 0xFFFFFFF0",
+                              "fault blob-size 65537", "fault descriptors 0", "fault image-size 0xFFFFFFFF",
+                              "fault extra-packets 3", "fault packet-count 0xFFFF", "fault clear"})
+        EXPECT_EQ(sim.process.Command(right), "ok") << right;
+
+    for (const char* wrong : {"notify 1 2 3 4 5", "fault late", "fault nonsense", "close 0", "dance", "fault short",
+                              "fault keys many"})
         EXPECT_EQ(sim.process.Command(wrong).rfind("error ", 0), 0u) << wrong;
 
     EXPECT_EQ(sim.process.Command("close " + pid), "ok");
