@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/clock.h"
 #include "bench/partner.h"
 #include "info/wintab.h"
 #include "service/tablet_service.h"
@@ -63,20 +64,6 @@ struct ThreadFigures {
     std::vector<std::int64_t> ticks;  // each call's
     int wrong = 0;
 };
-
-std::int64_t Now()
-{
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-
-double TicksPerSecond()
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(frequency.QuadPart);
-}
 
 // Two standard calls of different lengths, which take the API lock and the channel, and a
 // vendor call, which takes only the channel.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "bench/clock.h"
 #include "bench/partner.h"
 #include "bench/pen_partner.h"
 #include "info/wintab.h"
@@ -25,13 +26,6 @@ struct Times {
     LONGLONG firstTicks;
     LONGLONG laterTicks;
 };
-
-std::int64_t Now()
-{
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
 
 double Median(std::vector<double> values)
 {
@@ -67,7 +61,7 @@ FirstCallCost MeasureFirstCall()
         UnmapViewOfFile(const_cast<Times*>(times));
         return cost;
     }
-    const double ticksPerNs = PenFeeder::TicksPerSecond() / 1e9;
+    const double ticksPerNs = TicksPerSecond() / 1e9;
     std::vector<double> first, later;
     for (int n = 0; n < kProcesses; ++n) {
         const Partner process = Partner::Start(kFirstCallRole);

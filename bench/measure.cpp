@@ -6,21 +6,14 @@
 #include <array>
 #include <vector>
 
+#include "bench/clock.h"
+
 namespace qor::bench {
 namespace {
 
 constexpr double kBatchSeconds = 0.12;
 constexpr double kCalibrationSeconds = 0.02;  // long enough to scale a batch from
 constexpr std::uint64_t kMaxCalls = std::uint64_t{1} << 24;
-
-double Seconds()
-{
-    LARGE_INTEGER now;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
-}
 
 TimedBatch InThisProcess(const std::function<bool()>& operation)
 {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/clock.h"
 #include "bench/pen_partner.h"
 #include "info/wintab.h"
 
@@ -22,14 +23,7 @@ constexpr std::uint32_t kOfferedRate = 12500;  // samples per second, above the 
 constexpr std::uint32_t kSustainSeconds = 10;
 constexpr DWORD kWaitMs = 5000;
 
-std::int64_t Now()
-{
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-
-double Nanoseconds(std::int64_t ticks) { return static_cast<double>(ticks) * 1e9 / PenFeeder::TicksPerSecond(); }
+double Nanoseconds(std::int64_t ticks) { return static_cast<double>(ticks) * 1e9 / TicksPerSecond(); }
 
 double Percentile(std::vector<double> values, double share)
 {
@@ -68,7 +62,7 @@ public:
     // The serial of the next WT_PACKET to arrive; nothing when none does within the wait.
     std::optional<UINT> NextPacketMessage()
     {
-        const std::int64_t end = Now() + static_cast<std::int64_t>(PenFeeder::TicksPerSecond() * kWaitMs / 1000);
+        const std::int64_t end = Now() + static_cast<std::int64_t>(TicksPerSecond() * kWaitMs / 1000);
         for (MSG message; Now() < end;) {
             while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
                 if (message.message == WT_PACKET)

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "bench/clock.h"
 #include "service/tablet_service.h"
 
 namespace qor::bench {
@@ -21,18 +22,11 @@ constexpr DWORD kServed = 0;
 constexpr DWORD kFailed = 2;
 constexpr DWORD kFoundService = 3;
 
-std::int64_t Now()
-{
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-
 // Spins to the moment: a sleep's granularity is a millisecond, far coarser than the periods.
 void FeedRun(service::TabletService& service, PenFeeder::Shared& shared, std::uint32_t& serial)
 {
     const std::uint32_t count = static_cast<std::uint32_t>(shared.count);
-    const double ticksPerNs = PenFeeder::TicksPerSecond() / 1e9;
+    const double ticksPerNs = TicksPerSecond() / 1e9;
     const std::int64_t start = Now();
     for (std::uint32_t n = 0; n < count; ++n) {
         const auto due = start + static_cast<std::int64_t>(n * static_cast<double>(shared.periodNs) * ticksPerNs);
@@ -53,13 +47,6 @@ service::PenSample SampleNumber(std::uint32_t n)
     sample.y = 10000;
     sample.pressure = n % 4096;
     return sample;
-}
-
-double PenFeeder::TicksPerSecond()
-{
-    LARGE_INTEGER frequency;
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(frequency.QuadPart);
 }
 
 std::optional<PenFeeder> PenFeeder::Start()

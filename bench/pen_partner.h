@@ -28,8 +28,6 @@ public:
     bool Finish(std::uint32_t timeoutMs);
     bool Feed(std::uint32_t count, std::uint32_t timeoutMs) { return Begin(count, 0), Finish(timeoutMs); }
     std::int64_t LastStamp() const;
-    // The performance counter ticks per second.
-    static double TicksPerSecond();
 
     // The block both sides share: the run asked for, the stamp of its last sample.
     struct Shared;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/clock.h"
 #include "bench/packet_cost.h"
 #include "bench/pen_partner.h"
 #include "bench/service_step.h"
@@ -25,13 +26,6 @@ std::vector<std::uint8_t> Le32(std::uint32_t value)
 {
     return {static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
             static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
-}
-
-std::int64_t Now()
-{
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
 }
 
 std::vector<std::uint8_t> Le32s(std::initializer_list<std::uint32_t> values)
@@ -91,7 +85,7 @@ std::optional<double> MeasurePenStep()
         return std::nullopt;
     // Read out after each sample, so that the queue never fills.
     ServiceStep drain(*model, QueueRead(client, context, kQueueSize, kSomeBuffer));
-    const double ticksPerNs = PenFeeder::TicksPerSecond() / 1e9;
+    const double ticksPerNs = TicksPerSecond() / 1e9;
     std::vector<double> steps;
     // The first sample brings the cursor in (WT_PROXIMITY besides the packet) and is not timed.
     for (std::uint32_t n = 0; n < kSteps; ++n) {
@@ -117,7 +111,7 @@ std::optional<double> MeasureQueueStep()
     if (context == 0)
         return std::nullopt;
     ServiceStep step(*model, QueueRead(client, context, kReadPackets, kSomeBuffer));
-    const double ticksPerNs = PenFeeder::TicksPerSecond() / 1e9;
+    const double ticksPerNs = TicksPerSecond() / 1e9;
     std::vector<double> steps;
     std::uint32_t sample = 0;
     for (int n = 0; n < kSteps; ++n) {

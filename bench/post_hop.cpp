@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/clock.h"
 #include "bench/pen_partner.h"
 #include "service/win_handles.h"
 
@@ -17,17 +18,10 @@ constexpr int kHops = 401;
 constexpr DWORD kWaitMs = 5000;
 constexpr UINT kHopMessage = WM_APP + 1;
 
-std::int64_t Now()
-{
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
-}
-
 // As the packet benchmark's application waits for WT_PACKET: what is queued, else the wait.
 bool AwaitHop()
 {
-    const std::int64_t end = Now() + static_cast<std::int64_t>(PenFeeder::TicksPerSecond() * kWaitMs / 1000);
+    const std::int64_t end = Now() + static_cast<std::int64_t>(TicksPerSecond() * kWaitMs / 1000);
     for (MSG message; Now() < end;) {
         while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) {
             if (message.message == kHopMessage)
@@ -61,7 +55,7 @@ std::optional<double> MeasurePostHop()
                 PostMessageA(window, kHopMessage, 0, 0);
         }
     });
-    const double ticksPerNs = PenFeeder::TicksPerSecond() / 1e9;
+    const double ticksPerNs = TicksPerSecond() / 1e9;
     std::vector<double> hops;
     for (int n = 0; n < kHops; ++n) {
         SetEvent(go.Get());

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "bench/clock.h"
 #include "info/wintab.h"
 
 namespace qor::bench {
@@ -25,15 +26,6 @@ std::wstring LibraryPath(bool untraced)
     std::wstring folder(path, length);
     folder.resize(folder.find_last_of(L'\\') + 1);
     return folder + (untraced ? L"untraced\\Qor_Tablet.dll" : L"Qor_Tablet.dll");
-}
-
-double Seconds()
-{
-    LARGE_INTEGER now;
-    LARGE_INTEGER frequency;
-    QueryPerformanceCounter(&now);
-    QueryPerformanceFrequency(&frequency);
-    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 // One batch of `calls` calls through the build at `path`, loaded for the batch.
