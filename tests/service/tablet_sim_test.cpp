@@ -216,6 +216,20 @@ std::vector<std::array<std::uint32_t, 3>> ListenAll(RawClient& client)
     }
 }
 
+// The built-in tablet's (system ID 1) context manager.
+const std::vector<ChainKey> kTabletManager = {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}};
+
+// Creates a context as the library does, disabled; answers its handle, 0 on failure.
+std::uint32_t CreateContext(RawClient& client)
+{
+    std::vector<ChainKey> create = kTabletManager;
+    create.push_back({EParameterIDActiveContext});
+    const Reply made = Ask(client, ECommand::Create, create, Le32s({0x11, GetCurrentProcessId()}));
+    if (made.data.size() != 8)
+        return 0;
+    return made.data[0] | made.data[1] << 8;
+}
+
 TEST(TabletSim, APlayedStrokeArrivesInTheContextsQueueWithItsMessages)
 {
     RunningSim sim;
@@ -223,14 +237,10 @@ TEST(TabletSim, APlayedStrokeArrivesInTheContextsQueueWithItsMessages)
     ASSERT_TRUE(client.Connect());
     // A context on the built-in tablet (system ID 1), as the library opens one: created, given its
     // layout and window, enabled; its queue large enough for the stroke.
-    const std::vector<ChainKey> manager = {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}};
-    std::vector<ChainKey> create = manager;
-    create.push_back({EParameterIDActiveContext});
-    const Reply made = Ask(client, ECommand::Create, create, Le32s({0x11, GetCurrentProcessId()}));
-    ASSERT_EQ(made.data.size(), 8u);
-    const std::uint32_t handle = made.data[0] | made.data[1] << 8;
+    const std::uint32_t handle = CreateContext(client);
+    ASSERT_NE(handle, 0u);
     const auto onContext = [&](std::int32_t parameter) {
-        std::vector<ChainKey> chain = manager;
+        std::vector<ChainKey> chain = kTabletManager;
         chain.push_back({EObjectIDContext, handle, kAddressByHandle});
         chain.push_back({parameter});
         return chain;
@@ -294,19 +304,15 @@ TEST(TabletSim, WaitContextAnswersOnceAContextIsEnabled)
     // Made, as the library makes a context, disabled: not yet one that takes the pen.
     RawClient client;
     ASSERT_TRUE(client.Connect());
-    const std::vector<ChainKey> manager = {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}};
-    std::vector<ChainKey> create = manager;
-    create.push_back({EParameterIDActiveContext});
-    const Reply made = Ask(client, ECommand::Create, create, Le32s({0x11, GetCurrentProcessId()}));
-    ASSERT_EQ(made.data.size(), 8u);
-    const std::uint32_t handle = made.data[0] | made.data[1] << 8;
+    const std::uint32_t handle = CreateContext(client);
+    ASSERT_NE(handle, 0u);
     ASSERT_EQ(handle, 0x1001u) << "system ID 1, context 0";
     EXPECT_EQ(sim.process.Command("wait-context 0"), "error no context enabled in 0 ms");
 
     // Enabled while the command waits; asked again, it answers at once.
     const std::string expected = "ok 0x1001 " + std::to_string(GetCurrentProcessId());
     sim.process.Send("wait-context 60000");
-    std::vector<ChainKey> status = manager;
+    std::vector<ChainKey> status = kTabletManager;
     status.push_back({EObjectIDContext, handle, kAddressByHandle});
     status.push_back({EParameterIDStatus});
     ASSERT_EQ(Ask(client, ECommand::Set, status, {0, 0}).status, 0);
