@@ -45,6 +45,8 @@ public:
     // told of packets and cursor changes; answers its handle (0 when the model refused it).
     std::uint16_t OpenContext(std::uint16_t systemId);
     service::PenResult Pen(const service::PenSample& sample) { return m_model.Feed(sample); }
+    // The client's process has ended.
+    void ClientGone() { m_model.ClientGone(kClient); }
 
 private:
     service::model::TabletModel m_model;
