@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <span>
-#include <string_view>
 #include <vector>
 
 #include "service/model/model_config.h"
@@ -24,7 +23,7 @@ struct ChainKey {
 };
 
 struct Reply {
-    std::uint16_t status = 0xFFFF;  // also when the answer image could not be taken apart
+    std::uint16_t status = 0;
     std::vector<std::uint8_t> data;
 };
 
