@@ -29,8 +29,8 @@ bool Within(std::int64_t value, std::int64_t origin, std::int64_t extent)
 // `offset` counts from the start of the input axis in the direction it grows.
 std::int32_t ScaleAxis(std::int64_t offset, std::int64_t inExtent, std::int64_t outOrigin, std::int64_t outExtent)
 {
-    const std::int64_t span = std::llabs(outExtent);
-    const std::int64_t scaled = inExtent == 0 ? 0 : std::clamp(offset * span / std::llabs(inExtent), std::int64_t{0}, span);
+    const std::int64_t span = std::abs(outExtent);
+    const std::int64_t scaled = inExtent == 0 ? 0 : std::clamp(offset * span / std::abs(inExtent), std::int64_t{0}, span);
     const bool turned = (inExtent < 0) != (outExtent < 0);
     const std::int64_t out = outOrigin + (turned ? span - scaled : scaled);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(out, std::numeric_limits<std::int32_t>::min(),

@@ -10,12 +10,16 @@ namespace {
 
 using service::PenSample;
 
+// `part` of `whole` of the way from `from` to `to`, rounded towards `from`. The distance and the
+// times each take up to 32 bits, so their product is not formed: the distance is split into
+// whole steps and a remainder first.
 template <class T>
 T Between(T from, T to, std::uint64_t part, std::uint64_t whole)
 {
-    const auto step = (static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from)) * static_cast<std::int64_t>(part) /
-                      static_cast<std::int64_t>(whole);
-    return static_cast<T>(static_cast<std::int64_t>(from) + step);
+    const std::int64_t difference = static_cast<std::int64_t>(to) - static_cast<std::int64_t>(from);
+    const std::uint64_t distance = difference < 0 ? 0 - static_cast<std::uint64_t>(difference) : static_cast<std::uint64_t>(difference);
+    const auto step = static_cast<std::int64_t>(distance / whole * part + distance % whole * part / whole);
+    return static_cast<T>(static_cast<std::int64_t>(from) + (difference < 0 ? -step : step));
 }
 
 }  // namespace

@@ -64,5 +64,30 @@ TEST(StrokeScript, ReadingsMoveInStraightLinesAndChangeTheRestAtTheLaterLine)
     EXPECT_EQ(SampleAt(script, 0).x, 100);
 }
 
+TEST(StrokeScript, ReadingsBetweenTheFarthestLinesStayOnTheStraightLine)
+{
+    // The widest rise and fall the words can hold, over the longest time a script can hold.
+    const auto parsed = ParseStroke("0          x=-2147483648 pressure=0          yaw=2147483647\n"
+                                    "4294967295 x=2147483647  pressure=4294967295 yaw=-2147483648\n");
+    ASSERT_TRUE(std::holds_alternative<StrokeScript>(parsed)) << std::get<std::string>(parsed);
+    const StrokeScript& script = std::get<StrokeScript>(parsed);
+    const struct {
+        std::uint32_t at;
+        std::int32_t x;
+        std::uint32_t pressure;
+        std::int32_t yaw;
+    } cases[] = {
+        {1, -2147483647, 1, 2147483646},
+        {2147483648u, 0, 2147483648u, -1},
+        {4294967294u, 2147483646, 4294967294u, -2147483647},
+    };
+    for (const auto& entry : cases) {
+        const service::PenSample sample = SampleAt(script, entry.at);
+        EXPECT_EQ(sample.x, entry.x) << entry.at;
+        EXPECT_EQ(sample.pressure, entry.pressure) << entry.at;
+        EXPECT_EQ(sample.yaw, entry.yaw) << entry.at;
+    }
+}
+
 }  // namespace
 }  // namespace qor::test

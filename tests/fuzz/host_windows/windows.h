@@ -1,0 +1,15 @@
+// The few Win32 types info/wintab.h declares its records with, for the host build of the
+// service's tablet model, which reads only the Wintab constants. Sizes as on 32-bit Windows.
+#pragma once
+
+#include <cstdint>
+
+typedef std::uint8_t BYTE;
+typedef std::uint16_t WORD;
+typedef std::uint32_t DWORD;
+typedef std::int32_t LONG;
+typedef unsigned int UINT;
+typedef int BOOL;
+typedef char16_t WCHAR;
+typedef std::intptr_t LPARAM;
+#define WINAPI
