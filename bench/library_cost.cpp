@@ -4,8 +4,8 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
-#include "bench/measure.h"
 #include "bench/round_trip.h"
 #include "info/wintab.h"
 
@@ -16,25 +16,35 @@ using WTInfoFunction = UINT(WINAPI*)(UINT, UINT, LPVOID);
 constexpr UINT kVersionSize = 2;
 
 // The library beside this program, as an application next to it would load it.
-std::optional<SideBySide> MeasureLoadedLibrary()
+bool MeasureLoadedLibrary(LibraryCost& cost)
 {
     const HMODULE library = LoadLibraryW(L"Qor_Tablet.dll");
     if (library == nullptr)
-        return std::nullopt;
+        return false;
     const auto info = reinterpret_cast<WTInfoFunction>(reinterpret_cast<void*>(GetProcAddress(library, "WTInfoA")));
-    std::optional<SideBySide> costs;
+    bool measured = false;
     if (info != nullptr) {
         std::uint16_t version = 0;
-        const auto call = [&] { return info(WTI_INTERFACE, IFC_SPECVERSION, &version) == kVersionSize; };
-        const bool measured = WithRoundTrip([&](const std::function<bool()>& roundTrip) {
-            costs = NanosecondsSideBySide(call, roundTrip);
-            return costs.has_value();
+        const auto item = [&] { return info(WTI_INTERFACE, IFC_SPECVERSION, &version) == kVersionSize; };
+        // The size query answers a bound (a string item counts its longest), the call what it wrote.
+        const UINT deviceBound = info(WTI_DEVICES, 0, nullptr);
+        std::vector<std::uint8_t> record(deviceBound);
+        const auto device = [&] {
+            const UINT written = deviceBound == 0 ? 0 : info(WTI_DEVICES, 0, record.data());
+            return written != 0 && written <= deviceBound;
+        };
+        measured = WithRoundTrip([&](const std::function<bool()>& roundTrip) {
+            const std::optional<SideBySide> itemCost = NanosecondsSideBySide(item, roundTrip);
+            const std::optional<SideBySide> deviceCost = itemCost ? NanosecondsSideBySide(device, roundTrip) : std::nullopt;
+            if (!deviceCost)
+                return false;
+            cost.item = *itemCost;
+            cost.device = *deviceCost;
+            return true;
         });
-        if (!measured)
-            costs.reset();
     }
     FreeLibrary(library);
-    return costs;
+    return measured;
 }
 
 }  // namespace
@@ -42,12 +52,7 @@ std::optional<SideBySide> MeasureLoadedLibrary()
 LibraryCost MeasureLibraryInfo()
 {
     LibraryCost cost;
-    cost.run = WithServicePartner([&] {
-        const std::optional<SideBySide> costs = MeasureLoadedLibrary();
-        if (costs)
-            cost = {ChannelRun::Measured, costs->firstNs, costs->secondNs, costs->ratio};
-        return costs.has_value();
-    });
+    cost.run = WithServicePartner([&] { return MeasureLoadedLibrary(cost); });
     return cost;
 }
 

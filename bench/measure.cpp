@@ -4,7 +4,7 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
+#include <vector>
 
 namespace qor::bench {
 namespace {
@@ -22,21 +22,23 @@ double Seconds()
     return static_cast<double>(now.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-std::optional<double> SecondsForCalls(const std::function<bool()>& operation, std::uint64_t calls)
+TimedBatch InThisProcess(const std::function<bool()>& operation)
 {
-    const double start = Seconds();
-    for (std::uint64_t n = 0; n < calls; ++n)
-        if (!operation())
-            return std::nullopt;
-    return Seconds() - start;
+    return [&operation](std::uint64_t calls) -> std::optional<double> {
+        const double start = Seconds();
+        for (std::uint64_t n = 0; n < calls; ++n)
+            if (!operation())
+                return std::nullopt;
+        return Seconds() - start;
+    };
 }
 
 // Doubles the calls until a batch is long enough to time, then scales them to a batch's length.
 // The doubling also warms the caches and the partner up before anything counts.
-std::optional<std::uint64_t> CallsPerBatch(const std::function<bool()>& operation)
+std::optional<std::uint64_t> CallsPerBatch(const TimedBatch& batch)
 {
     for (std::uint64_t calls = 1;; calls *= 2) {
-        const std::optional<double> seconds = SecondsForCalls(operation, calls);
+        const std::optional<double> seconds = batch(calls);
         if (!seconds)
             return std::nullopt;
         if (*seconds >= kCalibrationSeconds || calls >= kMaxCalls) {
@@ -46,56 +48,68 @@ std::optional<std::uint64_t> CallsPerBatch(const std::function<bool()>& operatio
     }
 }
 
-std::optional<double> NanosecondsPerBatchCall(const std::function<bool()>& operation, std::uint64_t calls)
+std::optional<double> NanosecondsPerBatchCall(const TimedBatch& batch, std::uint64_t calls)
 {
-    const std::optional<double> seconds = SecondsForCalls(operation, calls);
+    const std::optional<double> seconds = batch(calls);
     if (!seconds)
         return std::nullopt;
     return *seconds * 1e9 / static_cast<double>(calls);
 }
 
-template <std::size_t N>
-double Median(std::array<double, N> values)
+double Median(std::vector<double> values)
 {
-    std::nth_element(values.begin(), values.begin() + N / 2, values.end());
-    return values[N / 2];
+    std::nth_element(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2), values.end());
+    return values[values.size() / 2];
 }
 
 }  // namespace
 
 std::optional<double> NanosecondsPerCall(const std::function<bool()>& operation)
 {
-    const std::optional<std::uint64_t> calls = CallsPerBatch(operation);
+    const TimedBatch batch = InThisProcess(operation);
+    const std::optional<std::uint64_t> calls = CallsPerBatch(batch);
     if (!calls)
         return std::nullopt;
-    std::array<double, kBatches> perCall{};
-    for (double& batch : perCall) {
-        const std::optional<double> nanoseconds = NanosecondsPerBatchCall(operation, *calls);
-        if (!nanoseconds)
+    std::vector<double> perCall(kBatches);
+    for (double& nanoseconds : perCall) {
+        const std::optional<double> measured = NanosecondsPerBatchCall(batch, *calls);
+        if (!measured)
             return std::nullopt;
-        batch = *nanoseconds;
+        nanoseconds = *measured;
     }
     return Median(perCall);
+}
+
+std::optional<SideBySide> BatchesSideBySide(const TimedBatch& first, const TimedBatch& second, std::size_t pairs)
+{
+    const std::optional<std::uint64_t> firstCalls = CallsPerBatch(first);
+    const std::optional<std::uint64_t> secondCalls = firstCalls ? CallsPerBatch(second) : std::nullopt;
+    if (!secondCalls || pairs == 0)
+        return std::nullopt;
+    std::vector<double> firstNs(pairs), secondNs(pairs), ratios(pairs);
+    for (std::size_t pair = 0; pair < pairs; ++pair) {
+        // Every other pair the second goes first, so that neither gains from its place.
+        const bool firstLeads = pair % 2 == 0;
+        std::optional<double> a, b;
+        if (firstLeads)
+            a = NanosecondsPerBatchCall(first, *firstCalls);
+        if (!firstLeads || a)
+            b = NanosecondsPerBatchCall(second, *secondCalls);
+        if (!firstLeads && b)
+            a = NanosecondsPerBatchCall(first, *firstCalls);
+        if (!a || !b)
+            return std::nullopt;
+        firstNs[pair] = *a;
+        secondNs[pair] = *b;
+        ratios[pair] = *a / *b;
+    }
+    return SideBySide{Median(firstNs), Median(secondNs), Median(ratios)};
 }
 
 std::optional<SideBySide> NanosecondsSideBySide(const std::function<bool()>& first,
                                                 const std::function<bool()>& second)
 {
-    const std::optional<std::uint64_t> firstCalls = CallsPerBatch(first);
-    const std::optional<std::uint64_t> secondCalls = firstCalls ? CallsPerBatch(second) : std::nullopt;
-    if (!secondCalls)
-        return std::nullopt;
-    std::array<double, kPairedBatches> firstNs{}, secondNs{}, ratios{};
-    for (std::size_t batch = 0; batch < kPairedBatches; ++batch) {
-        const std::optional<double> a = NanosecondsPerBatchCall(first, *firstCalls);
-        const std::optional<double> b = a ? NanosecondsPerBatchCall(second, *secondCalls) : std::nullopt;
-        if (!b)
-            return std::nullopt;
-        firstNs[batch] = *a;
-        secondNs[batch] = *b;
-        ratios[batch] = *a / *b;
-    }
-    return SideBySide{Median(firstNs), Median(secondNs), Median(ratios)};
+    return BatchesSideBySide(InThisProcess(first), InThisProcess(second));
 }
 
 }  // namespace qor::bench

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
 
@@ -24,5 +25,12 @@ struct SideBySide {
 };
 std::optional<SideBySide> NanosecondsSideBySide(const std::function<bool()>& first,
                                                 const std::function<bool()>& second);
+
+// An operation that times a batch of `calls` calls itself (in another process, say) and answers
+// the seconds they took; nothing when a call failed.
+using TimedBatch = std::function<std::optional<double>(std::uint64_t calls)>;
+// As above, for two such operations, over `pairs` alternate batches.
+std::optional<SideBySide> BatchesSideBySide(const TimedBatch& first, const TimedBatch& second,
+                                            std::size_t pairs = kPairedBatches);
 
 }  // namespace qor::bench

@@ -9,6 +9,7 @@
 namespace qor::bench {
 
 struct InProcessCost {
+    const char* key;
     const char* what;
     double modelNs;  // the model's Handle alone
     double stepNs;   // image in, dispatch, model, answer image out, log

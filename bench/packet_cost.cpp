@@ -13,8 +13,6 @@
 namespace qor::bench {
 namespace {
 
-constexpr WTPKT kPacketData = PK_STATUS | PK_SERIAL_NUMBER | PK_X | PK_Y | PK_NORMAL_PRESSURE;
-constexpr std::size_t kPacketSize = 20;
 constexpr std::size_t kSerialAt = 4;
 constexpr int kQueueSize = 1024;
 constexpr std::uint32_t kHighestSerial = 0x7FFF;

@@ -3,7 +3,11 @@
 // partner process.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+
+#include "info/wintab.h"
 
 namespace qor::bench {
 
@@ -17,6 +21,9 @@ struct PacketCosts {
 };
 
 inline constexpr int kReadPackets = 128;
+// The application's context: status, serial, x, y and pressure, 20 bytes a packet.
+inline constexpr WTPKT kPacketData = PK_STATUS | PK_SERIAL_NUMBER | PK_X | PK_Y | PK_NORMAL_PRESSURE;
+inline constexpr std::size_t kPacketSize = 20;
 
 // Nothing when the partner, the library or the context could not be set up.
 std::optional<PacketCosts> MeasurePackets();

@@ -28,18 +28,6 @@ std::int64_t Now()
     return now.QuadPart;
 }
 
-// Samples inside the built-in tablet's area, each at another x so that every one is news to
-// the context that has the pen.
-service::PenSample SampleNumber(std::uint32_t n)
-{
-    service::PenSample sample;
-    sample.tablet = 1;
-    sample.x = static_cast<std::int32_t>(10000 + n % 1000);
-    sample.y = 10000;
-    sample.pressure = n % 4096;
-    return sample;
-}
-
 // Spins to the moment: a sleep's granularity is a millisecond, far coarser than the periods.
 void FeedRun(service::TabletService& service, PenFeeder::Shared& shared, std::uint32_t& serial)
 {
@@ -56,6 +44,16 @@ void FeedRun(service::TabletService& service, PenFeeder::Shared& shared, std::ui
 }
 
 }  // namespace
+
+service::PenSample SampleNumber(std::uint32_t n)
+{
+    service::PenSample sample;
+    sample.tablet = 1;
+    sample.x = static_cast<std::int32_t>(10000 + n % 1000);
+    sample.y = 10000;
+    sample.pressure = n % 4096;
+    return sample;
+}
 
 double PenFeeder::TicksPerSecond()
 {

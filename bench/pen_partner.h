@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "bench/partner.h"
+#include "service/pen_sample.h"
 #include "service/win_handles.h"
 
 namespace qor::bench {
@@ -46,6 +47,10 @@ private:
     Shared* m_shared;
     service::UniqueHandle m_go, m_done, m_stop;
 };
+
+// Sample n of a run: inside the built-in tablet's area, each at another x than the one before, so
+// that every one is news to the context that has the pen.
+service::PenSample SampleNumber(std::uint32_t n);
 
 // The partner: runs the tablet service and feeds samples until the parent says stop or is gone.
 int RunPenPartner(std::uint32_t parentPid);

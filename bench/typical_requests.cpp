@@ -1,6 +1,7 @@
 #include "bench/typical_requests.h"
 
 #include "link/event_packet.h"
+#include "link/queue_attachment.h"
 
 namespace qor::bench {
 namespace {
@@ -25,10 +26,17 @@ Request Make(std::uint32_t client, ECommand command, KeyChain chain, std::vector
     return {client, command, std::move(chain), std::move(data), 0};
 }
 
-void AppendLe32(std::vector<std::uint8_t>& bytes, std::uint32_t value)
+template <class Unsigned>
+void AppendLe(std::vector<std::uint8_t>& bytes, Unsigned value)
 {
-    for (int shift = 0; shift < 32; shift += 8)
+    for (std::size_t shift = 0; shift < 8 * sizeof value; shift += 8)
         bytes.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+void AppendLe32(std::vector<std::uint8_t>& bytes, std::uint32_t value) { AppendLe(bytes, value); }
+
+KeyChain OnQueue(std::uint16_t contextHandle, std::int32_t parameter)
+{
+    return {ByValue(EObjectIDTAA), {kAddressByHandle, EObjectIDActiveContext, contextHandle, {}}, ByValue(parameter)};
 }
 
 }  // namespace
@@ -52,11 +60,42 @@ std::vector<TypicalRequest> TypicalRequests(std::uint32_t client, std::uint16_t 
     const Key tablet = ByValue(EObjectIDTablet, kTabletSystemId);
     const Key context = {kAddressByHandle, EObjectIDContext, contextHandle, {}};
     return {
-        {"tablet name", Make(client, ECommand::Get, {tablet, ByValue(EParameterIDName)})},
-        {"manager dimensions", Make(client, ECommand::Get, OnManager({ByValue(EParameterIDDimensions)}))},
-        {"interface version", Make(client, ECommand::Get, {ByValue(EObjectIDTAA), ByValue(EParameterIDSpecVersion)})},
-        {"context status", Make(client, ECommand::Get, OnManager({context, ByValue(EParameterIDStatus)}))},
+        {"tablet_name", "tablet name", Make(client, ECommand::Get, {tablet, ByValue(EParameterIDName)})},
+        {"manager_dimensions", "manager dimensions", Make(client, ECommand::Get, OnManager({ByValue(EParameterIDDimensions)}))},
+        {"interface_version", "interface version", Make(client, ECommand::Get, {ByValue(EObjectIDTAA), ByValue(EParameterIDSpecVersion)})},
+        {"context_status", "context status", Make(client, ECommand::Get, OnManager({context, ByValue(EParameterIDStatus)}))},
     };
+}
+
+Request ContextSet(std::uint32_t client, std::uint16_t contextHandle, std::int32_t parameter,
+                   std::vector<std::uint8_t> data)
+{
+    const Key context = {kAddressByHandle, EObjectIDContext, contextHandle, {}};
+    return Make(client, ECommand::Set, OnManager({context, ByValue(parameter)}), std::move(data));
+}
+
+Request QueueSizeSet(std::uint32_t client, std::uint16_t contextHandle, std::uint16_t packets)
+{
+    std::vector<std::uint8_t> size;
+    AppendLe(size, packets);
+    return Make(client, ECommand::Set, OnQueue(contextHandle, EParameterIDRange), std::move(size));
+}
+
+Request QueueRead(std::uint32_t client, std::uint16_t contextHandle, std::uint16_t packets, std::uint64_t buffer)
+{
+    // QueueRequest: its size, the mode (0: the oldest, taken out), begin and end serials, the
+    // most packets, the counts the answer fills in, the buffer address twice.
+    std::vector<std::uint8_t> record;
+    AppendLe32(record, kQueueRequestSize);
+    AppendLe32(record, 0);
+    AppendLe(record, std::uint16_t{0});
+    AppendLe(record, std::uint16_t{0});
+    AppendLe(record, packets);
+    record.resize(24, 0);
+    AppendLe(record, buffer);
+    AppendLe(record, buffer);
+    record.resize(kQueueRequestSize, 0);
+    return Make(client, ECommand::Get, OnQueue(contextHandle, EParameterIDQueue), std::move(record));
 }
 
 std::unique_ptr<CEventPacket> PacketOf(const Request& request)

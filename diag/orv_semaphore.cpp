@@ -5,7 +5,4 @@
 COrvSemaphore::COrvSemaphore(int tag) : m_self(this)
 {
     TRACE_DEBUG("NewSemaphore: %d [%p]\r\n", tag, static_cast<void*>(m_self));
-    InitializeCriticalSection(&m_section);
 }
-
-COrvSemaphore::~COrvSemaphore() { DeleteCriticalSection(&m_section); }

@@ -1,25 +1,25 @@
 // The library's lock object and the scope object that holds it.
 //
-// Every lock is a critical section, so the thread that holds one may take it again (a
-// WTMgrContextEnum callback calls back into Wintab on the same thread).
+// Every lock is a fair lock: many application threads call in at once, and none may wait long
+// for its turn (waiters queue in the order they came). The thread that holds one may take it
+// again (a WTMgrContextEnum callback calls back into Wintab on the same thread).
 #pragma once
 
-#include <windows.h>
-
 #include <memory>
+
+#include "diag/fair_lock.h"
 
 class COrvSemaphore {
 public:
     explicit COrvSemaphore(int tag);
-    ~COrvSemaphore();
     COrvSemaphore(const COrvSemaphore&) = delete;
     COrvSemaphore& operator=(const COrvSemaphore&) = delete;
 
-    void Enter() { EnterCriticalSection(&m_section); }
-    void Leave() { LeaveCriticalSection(&m_section); }
+    void Enter() { m_lock.Enter(); }
+    void Leave() { m_lock.Leave(); }
 
 private:
-    CRITICAL_SECTION m_section;
+    CFairLock m_lock;
     COrvSemaphore* m_self;
 };
 

@@ -8,11 +8,9 @@
 #include "diag/text_encoding.h"
 
 namespace qor {
-namespace {
-bool g_debugTraceOn = false;
-}
 
-bool IsDebugTraceOn() { return g_debugTraceOn; }
+bool g_debugTraceOn = false;
+
 void SetDebugTraceOn(bool on) { g_debugTraceOn = on; }
 
 }  // namespace qor

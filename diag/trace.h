@@ -9,8 +9,10 @@
 
 namespace qor {
 
-// "TraceToDebugOut": set once at process attach, only read afterwards.
-bool IsDebugTraceOn();
+// "TraceToDebugOut": set once at process attach, only read afterwards. Read in line: every
+// trace call site asks, on every call, and while it is off that must cost next to nothing.
+extern bool g_debugTraceOn;
+inline bool IsDebugTraceOn() { return g_debugTraceOn; }
 void SetDebugTraceOn(bool on);
 
 }  // namespace qor
@@ -26,9 +28,18 @@ void TraceText(std::string_view text);
 void WriteTraceLine(std::u16string_view text);
 
 // A diagnostic line that is written only while "TraceToDebugOut" is on; nothing is formatted
-// while it is off.
+// while it is off. The benchmark's build without trace call sites keeps each line's arguments
+// checked and compiles none of it in.
+#ifdef QOR_NO_TRACE_CALL_SITES
 #define TRACE_DEBUG(...)                     \
     do {                                     \
-        if (::qor::IsDebugTraceOn())         \
+        if (false)                           \
             ::TraceMessage(__VA_ARGS__);     \
     } while (0)
+#else
+#define TRACE_DEBUG(...)                           \
+    do {                                           \
+        if (::qor::IsDebugTraceOn()) [[unlikely]]  \
+            ::TraceMessage(__VA_ARGS__);           \
+    } while (0)
+#endif

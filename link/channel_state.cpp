@@ -43,4 +43,27 @@ void TearDownChannel(uint32_t generation)
     client->Close();
 }
 
+void MarkClosedByService(uint32_t generation)
+{
+    SemaphorePtr channelLock = g_channelLock;
+    StSemaphoreLock channel(channelLock);
+    if (g_channel.client && g_channel.generation == generation)
+        g_channel.serviceClosed = true;
+}
+
+void DropChannelTheServiceClosed()
+{
+    if (!g_channel.serviceClosed)
+        return;
+    uint32_t generation = 0;
+    {
+        SemaphorePtr channelLock = g_channelLock;
+        StSemaphoreLock channel(channelLock);
+        if (!g_channel.client || !g_channel.serviceClosed)
+            return;
+        generation = g_channel.generation;
+    }
+    TearDownChannel(generation);
+}
+
 }  // namespace qor::link

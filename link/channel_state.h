@@ -29,6 +29,9 @@ struct ChannelState {
     // an exiting thread needs the loader lock that unload holds.
     std::atomic<uint32_t> relayInLoop{0};
     std::atomic<bool> hasClient{false};  // read without a lock only to skip the setup
+    // Set by the relay thread when the service closed the channel in place: nothing sent over it
+    // would be answered, so the next request builds a new channel before it goes.
+    std::atomic<bool> serviceClosed{false};
 };
 extern ChannelState g_channel;
 
@@ -39,5 +42,12 @@ void DeleteClientLocked();
 // there first, stops the relay thread and deletes the client, so the next request builds a new
 // channel.
 void TearDownChannel(uint32_t generation);
+
+// Called by the relay thread of channel `generation` when it saw the channel's closed event.
+void MarkClosedByService(uint32_t generation);
+
+// Called with no lock held before a request: a channel the service has closed goes (as after a
+// timeout), so that the request is sent over a new one.
+void DropChannelTheServiceClosed();
 
 }  // namespace qor::link

@@ -49,6 +49,9 @@ Exchange Listen(CEventPacket& packet, uint32_t generation)
         DeleteClientLocked();
         return Exchange::TimedOut;
     case kChannelClosed:
+        // This read used up the closed event: set it again for whoever waits next.
+        client->SignalClosed();
+        g_channel.serviceClosed = true;
         return Exchange::ChannelGone;
     default:
         return Exchange::Skipped;
@@ -100,9 +103,11 @@ void RelayLoop(uint32_t generation)
         packet.Command = ECommand::Listen;
         const int signal = client->Wait(quit, INFINITE);
         if (signal == kChannelClosed) {
-            // The closed event is auto-reset and this wait used it up; set it again so that the
-            // next exchange sees the channel closed at once instead of waiting out its timeout.
+            // The closed event is auto-reset and this wait used it up; set it again so that an
+            // exchange under way sees the channel closed at once instead of waiting out its
+            // timeout, and have the next request build a new channel.
             client->SignalClosed();
+            MarkClosedByService(generation);
             return;
         }
         if (signal != kChannelOtherRequest)

@@ -122,6 +122,7 @@ uint16_t SetupSharedMemoryClient(bool showBox)
         g_channel.client = std::move(client);
         ++g_channel.generation;
         g_channel.hasClient = true;
+        g_channel.serviceClosed = false;
         g_channel.relayThread = StartRelayThread(g_channel.generation);
     }
     TRACE_DEBUG("Opened shared memory client %lu\r\n", static_cast<unsigned long>(connection));
@@ -130,6 +131,7 @@ uint16_t SetupSharedMemoryClient(bool showBox)
 
 uint16_t ActualTAAEventCall(CEventPacket& packet, bool showBox, uint32_t queueCapacity)
 {
+    DropChannelTheServiceClosed();
     if (const uint16_t status = SetupSharedMemoryClient(showBox))
         return status;
     uint32_t generation = 0;
@@ -164,6 +166,7 @@ uint16_t ActualTAAEventCall(CEventPacket& packet, bool showBox, uint32_t queueCa
 
 uint32_t RawTAAEventCall(void* buffer, uint32_t size, bool showBox)
 {
+    DropChannelTheServiceClosed();
     if (SetupSharedMemoryClient(showBox) != kStatusSuccess)
         return 0;
     uint32_t generation = 0;
@@ -252,6 +255,13 @@ uint32_t SimpleTAAEventCall(CEventPacket& packet, uint32_t queueCapacity)
         return kStatusRequestFailed;
     }
     return packet.DataSize;
+}
+
+uint32_t ChannelGeneration()
+{
+    SemaphorePtr channelLock = g_channelLock;
+    StSemaphoreLock channel(channelLock);
+    return g_channel.client && !g_channel.serviceClosed ? g_channel.generation : 0;
 }
 
 void ShutdownServiceLink()

@@ -28,6 +28,11 @@ bool WaitForService(DWORD timeout, bool& stopped, bool& running);
 uint16_t GetDriverVersion(VersionRecord& version, bool showBox);
 uint16_t GetSelfVersion(VersionRecord& version);
 
+// Counts the channels this process has built; 0 while there is none, or while the one in place
+// has been closed by its service and the next request will build another. What a service said
+// under one channel may not hold under the next: the service may have been replaced.
+uint32_t ChannelGeneration();
+
 // Process detach: stops the relay thread (unless detach runs on it), closes the channel and
 // the quit event.
 // Runs when no other thread can be inside the library, so it takes no lock.

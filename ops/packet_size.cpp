@@ -4,6 +4,7 @@
 
 #include "diag/short_lock.h"
 #include "diag/trace.h"
+#include "link/request_path.h"
 #include "ops/handles.h"
 #include "ops/service_data.h"
 #include "ops/service_values.h"
@@ -23,6 +24,9 @@ struct Layout {
     std::uint32_t handle = 0;
     WTPKT data = 0;
     WTPKT mode = 0;
+    // 0 for a layout this process gave (it sized its buffers by it); otherwise the channel over
+    // which the service answered it, and it holds no longer than that channel does.
+    std::uint32_t answeredOnChannel = 0;
     bool used = false;
 };
 
@@ -59,13 +63,22 @@ Layout& FreeOrOldest()
     return victim;
 }
 
-std::optional<std::uint32_t> Remembered(std::uint32_t handle)
+std::optional<Layout> Remembered(std::uint32_t handle)
 {
     StShortLock guard(g_layouts.lock);
     const Layout* entry = Find(handle);
     if (entry == nullptr)
         return std::nullopt;
-    return PacketSizeOf(entry->data, entry->mode);
+    return *entry;
+}
+
+void Remember(const Layout& layout)
+{
+    StShortLock guard(g_layouts.lock);
+    Layout* entry = Find(layout.handle);
+    if (entry == nullptr)
+        entry = &FreeOrOldest();
+    *entry = layout;
 }
 
 std::optional<WTPKT> ContextWord(std::uint32_t systemId, std::uint32_t handle, std::int32_t parameter)
@@ -93,15 +106,7 @@ std::uint32_t PacketSizeOf(WTPKT data, WTPKT /*mode*/)
     return size;
 }
 
-void RememberPacketLayout(HCTX hCtx, WTPKT data, WTPKT mode)
-{
-    const std::uint32_t handle = HCtxValue(hCtx);
-    StShortLock guard(g_layouts.lock);
-    Layout* entry = Find(handle);
-    if (entry == nullptr)
-        entry = &FreeOrOldest();
-    *entry = {handle, data, mode, true};
-}
+void RememberPacketLayout(HCTX hCtx, WTPKT data, WTPKT mode) { Remember({HCtxValue(hCtx), data, mode, 0, true}); }
 
 void ForgetPacketLayout(HCTX hCtx)
 {
@@ -114,8 +119,10 @@ void ForgetPacketLayout(HCTX hCtx)
 std::optional<std::uint32_t> ContextPacketSize(HCTX hCtx)
 {
     const std::uint32_t handle = HCtxValue(hCtx);
-    if (const auto size = Remembered(handle))
-        return size;
+    // A new service may hand out the same handle for a context of another layout.
+    if (const auto entry = Remembered(handle);
+        entry && (entry->answeredOnChannel == 0 || entry->answeredOnChannel == ChannelGeneration()))
+        return PacketSizeOf(entry->data, entry->mode);
     // The service keeps the layout on each tablet's copy; a context on all tablets has the same
     // one everywhere, and its copy on the first tablet stands for it.
     std::int32_t systemId = GetHCtxTabletIndex(handle);
@@ -135,6 +142,8 @@ std::optional<std::uint32_t> ContextPacketSize(HCTX hCtx)
         TRACE_DEBUG("ContextPacketSize - packet layout of hCtx %u unknown\r\n", static_cast<unsigned>(handle));
         return std::nullopt;
     }
-    RememberPacketLayout(hCtx, *data, *mode);
+    // With the channel it came over already gone, the answer serves this read alone.
+    if (const std::uint32_t channel = ChannelGeneration(); channel != 0)
+        Remember({handle, *data, *mode, channel, true});
     return PacketSizeOf(*data, *mode);
 }

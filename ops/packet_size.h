@@ -1,7 +1,7 @@
 // The size of one packet in a context's queue, which bounds every read into a caller's buffer.
 // The library measures nothing the service sends: it knows the layout from the context's
 // lcPktData, remembered from this process's own open, set and restore, or read from the service
-// once for a handle it has not seen.
+// once per channel for a handle it has not seen.
 #pragma once
 
 #include <cstdint>
@@ -17,5 +17,6 @@ void RememberPacketLayout(HCTX hCtx, WTPKT data, WTPKT mode);
 void ForgetPacketLayout(HCTX hCtx);
 
 // The context's packet size: remembered, or asked of the service (lcPktData and lcPktMode of the
-// copy the handle names) and then remembered. Nothing when the service cannot say.
+// copy the handle names) and then remembered for as long as the channel it came over lasts.
+// Nothing when the service cannot say.
 std::optional<std::uint32_t> ContextPacketSize(HCTX hCtx);

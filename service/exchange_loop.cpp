@@ -89,19 +89,20 @@ void ExchangeLoop::Serve()
         record.status = WriteAnswer(area, answer);
     }
     // Logged before the answer is signalled: a client that has its answer finds it in the log.
-    m_context.log.Add(record);
+    const bool listened = record.request.command == ECommand::Listen;
+    m_context.log.Add(std::move(record));
 
     if (fault && fault->kind == FaultKind::NoAnswer)
         return;
     const bool late = fault && fault->kind == FaultKind::LateAnswer;
     if (late && WaitForSingleObject(m_stop.Get(), fault->delayMs) == WAIT_OBJECT_0)
         return;
-    if (fault && fault->kind == FaultKind::CorruptImage)
-        WriteGarbage(area);
+    if (fault)
+        ApplyToImage(*fault, area);
     SetEvent(m_channel->AnswerReady());
     // The service-request event is auto-reset: notifications queued in quick succession set it
     // only once, so each fetched one that leaves others waiting signals again.
-    if (record.request.command == ECommand::Listen && !m_channel->Notifications().Empty())
+    if (listened && !m_channel->Notifications().Empty())
         SetEvent(m_channel->ServiceRequest());
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -21,6 +22,19 @@ enum class FaultKind {
     ErrorStatus,   // the answer carries `status`
     CorruptImage,  // the area holds garbage instead of an answer image
     OtherVersion,  // the version request is answered with `version`
+    // The answer's data, whatever its parameter.
+    ShortData,    // the last `amount` bytes are left off (all of them when there are fewer)
+    LongData,     // `amount` bytes of garbage follow the real ones
+    GarbageData,  // every byte is garbage, the size stays; `amount` seeds the garbage
+    // The answer image, packed soundly and then spoilt in one field.
+    BlobOffset,       // every descriptor places its blob at offset `amount`
+    BlobSize,         // every descriptor gives its blob `amount` bytes
+    DescriptorCount,  // the header counts `amount` descriptors
+    KeyCount,         // `amount` key records carry an identifier (the chain's own, then filler)
+    ImageSize,        // the image-size field says `amount`
+    // Queue reads (EParameterIDQueue, Get) that found packets.
+    ExtraPackets,  // `amount` packets more are attached than were asked for, and counted
+    PacketCount,   // the record claims `amount` packets copied, found and attached
     // Connects.
     RefuseReady,      // the ready event is never set
     IncompleteBlock,  // the block is filled without its data-area size
@@ -37,6 +51,11 @@ inline constexpr FaultName kFaultNames[] = {
     {FaultKind::WrongSize, "size"},         {FaultKind::ErrorStatus, "status"},
     {FaultKind::CorruptImage, "corrupt"},   {FaultKind::OtherVersion, "version"},
     {FaultKind::RefuseReady, "refuse-ready"}, {FaultKind::IncompleteBlock, "incomplete-block"},
+    {FaultKind::ShortData, "short"},        {FaultKind::LongData, "long"},
+    {FaultKind::GarbageData, "garbage"},    {FaultKind::BlobOffset, "blob-offset"},
+    {FaultKind::BlobSize, "blob-size"},     {FaultKind::DescriptorCount, "descriptors"},
+    {FaultKind::KeyCount, "keys"},          {FaultKind::ImageSize, "image-size"},
+    {FaultKind::ExtraPackets, "extra-packets"}, {FaultKind::PacketCount, "packet-count"},
 };
 
 constexpr bool IsConnectFault(FaultKind kind)
@@ -50,6 +69,7 @@ struct Fault {
     std::uint32_t size = 0;
     std::uint16_t status = 0;
     VersionRecord version{};
+    std::uint32_t amount = 0;  // the value of the data, image and queue faults
     std::int32_t parameter = 0;  // only requests whose last key is this parameter; 0: any
     std::uint32_t count = 0;     // the next `count` requests (or connects) it applies to; 0: until cleared
 
@@ -61,6 +81,8 @@ struct Fault {
     static Fault Version(VersionRecord version) { return {FaultKind::OtherVersion, 0, 0, 0, version}; }
     static Fault RefuseReady() { return {FaultKind::RefuseReady}; }
     static Fault IncompleteBlock() { return {FaultKind::IncompleteBlock}; }
+    // ShortData to PacketCount.
+    static Fault Spoil(FaultKind kind, std::uint32_t amount) { return {kind, 0, 0, 0, {}, amount}; }
 
     Fault& ForParameter(std::int32_t id) { parameter = id; return *this; }
     Fault& Times(std::uint32_t n) { count = n; return *this; }
@@ -85,5 +107,8 @@ private:
 
 // The faults that change the answer itself; the others change how it is delivered.
 void ApplyToAnswer(const Fault& fault, const Request& request, Answer& answer);
+
+// The faults that spoil the answer image once it is packed at the start of the area.
+void ApplyToImage(const Fault& fault, std::span<std::uint8_t> area);
 
 }  // namespace qor::service

@@ -5,12 +5,19 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 #include "service/pen_sample.h"
 #include "service/request.h"
 #include "service/window_message.h"
 
 namespace qor::service {
+
+// A context that takes pen input: its handle as the application holds it, and its owner.
+struct EnabledContext {
+    std::uint32_t handle = 0;
+    std::uint32_t owner = 0;  // the process id of the client that made it
+};
 
 class ServiceModel {
 public:
@@ -28,6 +35,9 @@ public:
     virtual void SetMessagePost(MessagePost) {}
     // A reading of one of the simulated tablets, with its time set.
     virtual PenResult Feed(const PenSample&) { return PenResult::NoTablet; }
+    // The first enabled context (tablet by tablet, each in overlap order), at once when there is
+    // one, else as soon as a client enables one within `withinMs`; nothing when none was.
+    virtual std::optional<EnabledContext> WaitForEnabledContext(std::uint32_t withinMs) { return std::nullopt; }
 };
 
 }  // namespace qor::service

@@ -1,11 +1,11 @@
 // tablet_canvas: a small Wintab drawing program. Opens a digitizing context on its window through
-// Qor_Tablet.dll, draws each stroke it is told of with a width that follows the pressure, and
-// can save the picture as PNG.
+// Qor_Tablet.dll (or the Wintab library --library names), draws each stroke it is told of with a
+// width that follows the pressure, and can save the picture as PNG.
 //
-//   tablet_canvas [--save FILE.png] [--exit-after N | --exit-after Ns]
+//   tablet_canvas [--save FILE.png] [--exit-after N | --exit-after Ns] [--library NAME]
 //
 // It prints "context open" once packets can come, and when it ends the packets received and
-// lost, the pressure range seen and the picture's path. Exit codes: 0 done, 1 a failure (the
+// lost, the pressure range seen, the picture's path and where the library was loaded from. Exit codes: 0 done, 1 a failure (the
 // line says which), 2 bad usage.
 #include <windows.h>
 
@@ -26,6 +26,7 @@ constexpr UINT_PTR kTimer = 1;
 
 struct Options {
     std::wstring save;
+    std::wstring library;  // empty: Qor_Tablet.dll beside the program
     unsigned strokes = 0;  // 0: no stroke count ends it
     unsigned seconds = 0;  // 0: no time ends it
 };
@@ -37,8 +38,8 @@ bool ParseOptions(int argc, wchar_t** argv, Options& options)
         if (i + 1 == argc)
             return false;
         const std::wstring value = argv[++i];
-        if (word == L"--save") {
-            options.save = value;
+        if (word == L"--save" || word == L"--library") {
+            (word == L"--save" ? options.save : options.library) = value;
             continue;
         }
         if (word != L"--exit-after")
@@ -134,12 +135,16 @@ int Run(const Options& options)
         return 1;
     }
     canvas.ink = std::make_unique<qor::canvas::Ink>(kWidth, kHeight);
-    if (const std::string failed = canvas.tablet.Open(window); !failed.empty()) {
+    if (const std::string failed = canvas.tablet.Open(window, options.library); !failed.empty()) {
         std::printf("tablet_canvas: %s\n", failed.c_str());
         return 1;
     }
     canvas.strokes = std::make_unique<qor::canvas::Strokes>(*canvas.ink, canvas.tablet.Context(),
                                                             canvas.tablet.MaximumPressure(), kWidth, kHeight);
+    if (const std::string failed = canvas.tablet.Enable(); !failed.empty()) {
+        std::printf("tablet_canvas: %s\n", failed.c_str());
+        return 1;
+    }
     ShowWindow(window, SW_SHOWNORMAL);
     if (options.seconds != 0)
         SetTimer(window, kTimer, options.seconds * 1000, nullptr);
@@ -163,6 +168,7 @@ int Run(const Options& options)
             status = 1;
         }
     }
+    std::printf("library: %ls\n", canvas.tablet.LibraryPath().c_str());
     DestroyWindow(window);
     return status;
 }
@@ -173,7 +179,7 @@ int wmain(int argc, wchar_t** argv)
 {
     Options options;
     if (!ParseOptions(argc, argv, options)) {
-        std::printf("usage: tablet_canvas [--save FILE.png] [--exit-after N | --exit-after Ns]\n");
+        std::printf("usage: tablet_canvas [--save FILE.png] [--exit-after N | --exit-after Ns] [--library NAME]\n");
         return 2;
     }
     Gdiplus::GdiplusStartupInput startup;

@@ -1,8 +1,10 @@
 #include "service/model/tablet_model.h"
 
+#include <chrono>
 #include <memory>
 #include <variant>
 
+#include "info/wintab.h"
 #include "service/model/config_reader.h"
 #include "service/model/context_messages.h"
 #include "service/model/default_config.h"
@@ -54,6 +56,17 @@ Answer StoredAnswer(Bytes& value, const ParameterRule& rule, const Request& requ
     }
 }
 
+std::optional<EnabledContext> FirstEnabledContext(const ObjectTree& tree)
+{
+    for (const TabletObject& tablet : tree.tablets) {
+        for (const ContextObject& context : tablet.contexts) {
+            if ((ContextStatus(tablet, context) & CXS_DISABLED) == 0)
+                return EnabledContext{ApplicationHandle(tablet, context), context.owner};
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 Answer TabletModel::Handle(const Request& request)
@@ -63,6 +76,8 @@ Answer TabletModel::Handle(const Request& request)
     const std::scoped_lock guard(m_lock);
     Answer answer = AnswerOf(request);
     PostOutbox();
+    if (request.command != ECommand::Get && request.command != ECommand::Query)
+        m_changed.notify_all();
     return answer;
 }
 
@@ -93,6 +108,15 @@ PenResult TabletModel::Feed(const PenSample& sample)
     const PenResult result = FeedPen(m_tree, sample);
     PostOutbox();
     return result;
+}
+
+std::optional<EnabledContext> TabletModel::WaitForEnabledContext(std::uint32_t withinMs)
+{
+    std::unique_lock guard(m_lock);
+    std::optional<EnabledContext> found;
+    m_changed.wait_for(guard, std::chrono::milliseconds(withinMs),
+                       [&] { return (found = FirstEnabledContext(m_tree)).has_value(); });
+    return found;
 }
 
 void TabletModel::PostOutbox()

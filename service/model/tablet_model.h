@@ -2,6 +2,7 @@
 // request by the rule of the parameter on the object its chain names.
 #pragma once
 
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 
@@ -18,6 +19,7 @@ public:
     void ClientGone(std::uint32_t clientPid) override;
     void SetMessagePost(MessagePost post) override { m_post = std::move(post); }
     PenResult Feed(const PenSample& sample) override;
+    std::optional<EnabledContext> WaitForEnabledContext(std::uint32_t withinMs) override;
 
 private:
     Answer AnswerOf(const Request& request);
@@ -26,6 +28,7 @@ private:
     void PostOutbox();
 
     std::mutex m_lock;  // channels and pen input run side by side
+    std::condition_variable m_changed;  // a client changed the tree
     ObjectTree m_tree;
     MessagePost m_post;
 };

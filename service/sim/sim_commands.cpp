@@ -133,6 +133,22 @@ bool ParseFaultValue(const TabletService& service, Fault& fault, Words& args)
         fault.version = version.value_or(VersionRecord{});
         return version.has_value();
     }
+    case FaultKind::GarbageData: {
+        // The seed is optional: the same garbage each time without one.
+        if (args.empty() || args.front().find('=') != std::string_view::npos)
+            return true;
+        return number(UINT32_MAX, fault.amount);
+    }
+    case FaultKind::ShortData:
+    case FaultKind::LongData:
+    case FaultKind::BlobOffset:
+    case FaultKind::BlobSize:
+    case FaultKind::DescriptorCount:
+    case FaultKind::KeyCount:
+    case FaultKind::ImageSize:
+    case FaultKind::ExtraPackets:
+    case FaultKind::PacketCount:
+        return number(UINT32_MAX, fault.amount);
     default:
         return true;
     }
@@ -232,6 +248,20 @@ std::string Play(CommandChannel::Session& session, Words args)
     return outcome.result == service::PenResult::Delivered ? reply + " " + std::to_string(outcome.readings) : reply;
 }
 
+std::string WaitContext(TabletService& service, Words args)
+{
+    const auto withinMs = args.size() == 1 ? ParseNumber(args[0]) : std::nullopt;
+    if (!withinMs)
+        return "error usage: wait-context MS";
+    const std::optional<service::EnabledContext> context = service.Model().WaitForEnabledContext(*withinMs);
+    if (!context)
+        return "error no context enabled in " + std::to_string(*withinMs) + " ms";
+    char reply[48];
+    std::snprintf(reply, sizeof reply, "ok 0x%04X %u", static_cast<unsigned>(context->handle),
+                  static_cast<unsigned>(context->owner));
+    return reply;
+}
+
 // The commands that only need the service.
 template <std::string (*Run)(TabletService&, Words)>
 std::string OnService(CommandChannel::Session& session, Words args)
@@ -248,6 +278,7 @@ constexpr Command kCommands[] = {
     {"notify", OnService<Notify>}, {"notify-raw", OnService<NotifyRaw>}, {"fault", OnService<SetFault>},
     {"close", OnService<Close>},   {"clients", OnService<Clients>},      {"get", OnService<GetValue>},
     {"set", OnService<SetValue>},  {"pen", Pen},                         {"play", Play},
+    {"wait-context", OnService<WaitContext>},
 };
 
 }  // namespace

@@ -16,6 +16,9 @@
 //   play FILE                           plays a stroke script (service/sim/stroke_script.h) at
 //                                       the tablet's packet rate; "ok N" with the readings
 //                                       played, once it has ended
+//   wait-context MS                     "ok HANDLE PID" once a context is enabled (at once if
+//                                       one is): its handle and its owner's process id; an
+//                                       error when none is within MS milliseconds
 #pragma once
 
 #include <string>

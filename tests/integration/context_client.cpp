@@ -14,6 +14,8 @@
 //   wait MSG COUNT                             "ok" once COUNT messages MSG are recorded (20 s at most)
 //   messages                                   "MSG:WPARAM:LPARAM ..." recorded since the last call
 //   info CATEGORY INDEX                        "RESULT HEX" of WTInfoA
+//   counts                                     "HANDLES THREADS PRIVATE MAPPED": what this process holds (bytes
+//                                              of committed private memory and of mapped views)
 //   mgropen BASE | mgrclose HMGR               WTMgrOpen on the window: the handle; WTMgrClose: its result
 //   enum HMGR STOP                             "RESULT HCTX:OWNER ...": WTMgrContextEnum, whose callback asks
 //                                              WTMgrContextOwner of each context and answers FALSE at the STOPth (0: never)
@@ -36,6 +38,7 @@
 
 #include "info/wintab.h"
 #include "tests/support/client_requests.h"
+#include "tests/support/process_counts.h"
 
 namespace {
 
@@ -324,6 +327,9 @@ std::string Run(const std::string& line)
         return qor::test::LoadWintabLibrary(g_library);
     if (verb == "pid")
         return std::to_string(GetCurrentProcessId());
+    if (verb == "counts")
+        return std::to_string(qor::test::OwnHandleCount()) + " " + std::to_string(qor::test::OwnThreadCount()) + " " +
+               std::to_string(qor::test::CommittedPrivateBytes()) + " " + std::to_string(qor::test::MappedViewBytes());
     if (!g_library)
         return "error not loaded";
     if (verb == "window") {
@@ -331,6 +337,10 @@ std::string Run(const std::string& line)
         CloseHandle(CreateThread(nullptr, 0, WindowThread, ready, 0, nullptr));
         WaitForSingleObject(ready, INFINITE);
         CloseHandle(ready);
+        // The thread runtime makes a condition variable's semaphores at its first wait: made now,
+        // they do not show up later as handles the process gained.
+        std::unique_lock<std::mutex> lock(g_lock);
+        g_recorded.wait_for(lock, std::chrono::milliseconds(0));
         return std::to_string(reinterpret_cast<uintptr_t>(g_window));
     }
     if (verb == "open")

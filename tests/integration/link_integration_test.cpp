@@ -189,19 +189,22 @@ TEST_F(Link, ARequestWithoutAnswerTearsTheChannelDownAndTheNextBuildsANewOne)
     EXPECT_EQ(client.Command("threads"), threads) << "a new relay thread";
 }
 
-TEST_F(Link, AClosedChannelEndsTheRelayThreadAndTheNextRequestsRebuildIt)
+// The relay thread sees the closed event first; the next request does not go over the closed
+// channel but over a new one.
+TEST_F(Link, AClosedChannelEndsTheRelayThreadAndTheNextRequestRebuildsIt)
 {
     TabletSim sim;
     LinkClient client;
     ASSERT_EQ(client.Command("load"), "ok");
     ASSERT_EQ(client.Command("oem 1"), "1 0");
-    const int threads = std::stoi(client.Command("threads"));
+    const std::string threads = client.Command("threads");
     ASSERT_EQ(sim.Command("close " + std::to_string(client.Id())), "ok");
-    EXPECT_TRUE(client.CommandEventually("threads", std::to_string(threads - 1)));
-    EXPECT_EQ(client.Command("oem 1"), kNoOem);
-    EXPECT_TRUE(Contains(client.TakeDebugStrings(), "Shared memory read failure\r\n"));
-    EXPECT_EQ(client.Command("oem 1"), "1 0");
-    EXPECT_TRUE(Contains(client.TakeDebugStrings(), "Opened shared memory client 2\r\n"));
+    EXPECT_TRUE(client.CommandEventually("threads", std::to_string(std::stoi(threads) - 1)));
+    EXPECT_TRUE(OemAfterConnecting(client));
+    const auto traces = client.TakeDebugStrings();
+    EXPECT_FALSE(Contains(traces, "Shared memory read failure\r\n"));
+    EXPECT_TRUE(Contains(traces, "Opened shared memory client 2\r\n"));
+    EXPECT_EQ(client.Command("threads"), threads) << "a new relay thread";
 }
 
 TEST_F(Link, NotificationsArePostedToTheWindowTheyName)
@@ -266,10 +269,10 @@ TEST_F(Link, ConnectAndTeardownCyclesLeaveNoHandleBehind)
     LinkClient client;
     const std::string pid = std::to_string(client.Id());
     ASSERT_EQ(client.Command("load"), "ok");
+    // The closed channel is torn down by the next cycle's first request.
     const auto cycle = [&] {
         ASSERT_TRUE(OemAfterConnecting(client));
         ASSERT_EQ(sim.Command("close " + pid), "ok");
-        ASSERT_EQ(client.Command("oem 1"), kNoOem) << "the closed channel is torn down";
     };
     cycle();
     const std::string handles = client.Command("handles");
@@ -286,7 +289,11 @@ TEST_F(Link, FailedHandshakesLeaveNoHandleBehindAndAreNeverUsed)
     LinkClient client;
     ASSERT_EQ(client.Command("load"), "ok");
     ASSERT_EQ(client.Command("oem 1"), "1 0");
+    const int threads = std::stoi(client.Command("threads"));
     ASSERT_EQ(sim.Command("close " + std::to_string(client.Id())), "ok");
+    ASSERT_TRUE(client.CommandEventually("threads", std::to_string(threads - 1)));
+    // The closed channel goes with the first request, whose new connect is refused.
+    ASSERT_EQ(sim.Command("fault refuse-ready count=1"), "ok");
     ASSERT_EQ(client.Command("oem 1"), kNoOem);
     const std::string handles = client.Command("handles");
     for (int i = 0; i < 20 && !HasFatalFailure(); ++i) {

@@ -27,6 +27,12 @@ std::vector<std::string> TabletSim::Requests(const std::string& text) const
     return found;
 }
 
+DWORD TabletSim::End()
+{
+    m_process->CloseInput();
+    return m_process->WaitForExit();
+}
+
 LinkClient::LinkClient(const std::wstring& directory, const std::wstring& program)
 {
     m_process = std::make_unique<ChildProcess>(L"\"" + directory + L"\\" + program + L"\"", true);

@@ -18,6 +18,11 @@ public:
     std::string Command(const std::string& line) { return m_process->Command(line); }
     // The requests it logged so far, one line each, that name `text` (every one for an empty text).
     std::vector<std::string> Requests(const std::string& text = "") const;
+    // Ends it as a user would, by the end of its input (it closes every client's channel first):
+    // its exit code.
+    DWORD End();
+    // Ends it without a word to its clients, as a crash would.
+    void Kill() { m_process->Kill(); }
 
 private:
     ScratchDirectory m_scratch;

@@ -200,5 +200,38 @@ TEST_F(QueueIntegration, ASmallQueueOverflowsIntoTheQueueErrorAndNothingIsCorrup
     EXPECT_EQ(Client("bounds"), "0 0 0") << "empty";
 }
 
+// tablet-sim's hostile answers over its command channel: a read the library cannot take apart
+// fails, and packets attached or claimed beyond the buffer never reach past it.
+TEST_F(QueueIntegration, HostileAnswersNeverReachPastTheBuffer)
+{
+    ASSERT_EQ(Client("setsize", " 64"), "1");
+    constexpr int kAny = -1;  // any count up to the two asked for
+    const struct {
+        const char* command;
+        int result;
+    } switches[] = {
+        {"fault corrupt", 0},
+        {"fault blob-size 0xFFFFFFFF", 0},
+        {"fault keys 10", 0},
+        {"fault extra-packets 1000", 2},
+        {"fault packet-count 0xFFFF", 2},
+        {"fault garbage", kAny},
+        {"fault long 4096", kAny},
+    };
+    for (const auto& hostile : switches) {
+        SCOPED_TRACE(hostile.command);
+        ASSERT_GE(Get("get", 64, 64).result, 0) << "an empty queue";
+        Pens(4);
+        ASSERT_EQ(m_sim.Command(hostile.command), "ok");
+        const Read read = Get("get", 2, 2);
+        ASSERT_EQ(m_sim.Command("fault clear"), "ok");
+        EXPECT_FALSE(read.overrun);
+        EXPECT_GE(read.result, 0);
+        EXPECT_LE(read.result, 2);
+        if (hostile.result != kAny)
+            EXPECT_EQ(read.result, hostile.result);
+    }
+}
+
 }  // namespace
 }  // namespace qor::test

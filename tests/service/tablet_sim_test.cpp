@@ -127,7 +127,18 @@ TEST(TabletSim, CommandChannelNotifiesFaultsAndCloses)
     EXPECT_EQ(Ask(client, ECommand::Get, kTabletStatus).status, 0x99);
     EXPECT_EQ(Ask(client, ECommand::Get, kTabletStatus).status, 0);
 
-    for (const char* wrong : {"notify 1 2 3 4 5", "fault late", "fault nonsense", "close 0", "dance"})
+    // The answer spoilt after it was packed: more than nine keys is no answer.
+    EXPECT_EQ(sim.process.Command("fault keys 10 count=1"), "ok");
+    EXPECT_EQ(Ask(client, ECommand::Get, kTabletStatus).outcome, Outcome::NotAnImage);
+    EXPECT_EQ(sim.process.Command("fault short 1 count=1"), "ok");
+    EXPECT_TRUE(Ask(client, ECommand::Get, kTabletStatus).data.empty());
+    for (const char* right : {"fault garbage", "fault garbage 7 param=186", "fault long 4096", "fault blob-offset 0xFFFFFFF0",
+                              "fault blob-size 65537", "fault descriptors 0", "fault image-size 0xFFFFFFFF",
+                              "fault extra-packets 3", "fault packet-count 0xFFFF", "fault clear"})
+        EXPECT_EQ(sim.process.Command(right), "ok") << right;
+
+    for (const char* wrong : {"notify 1 2 3 4 5", "fault late", "fault nonsense", "close 0", "dance", "fault short",
+                              "fault keys many"})
         EXPECT_EQ(sim.process.Command(wrong).rfind("error ", 0), 0u) << wrong;
 
     EXPECT_EQ(sim.process.Command("close " + pid), "ok");
@@ -271,6 +282,36 @@ TEST(TabletSim, APlayedStrokeArrivesInTheContextsQueueWithItsMessages)
     for (const char* wrong : {"pen cursor=3", "pen tablet=9", "pen x=", "pen shake=1", "play no-such-file.txt"})
         EXPECT_EQ(sim.process.Command(wrong).rfind("error ", 0), 0u) << wrong;
     EXPECT_EQ(sim.process.Command("pen x=2000 y=2000"), "ok");
+}
+
+TEST(TabletSim, WaitContextAnswersOnceAContextIsEnabled)
+{
+    RunningSim sim;
+    for (const char* wrong : {"wait-context", "wait-context soon", "wait-context 1 2"})
+        EXPECT_EQ(sim.process.Command(wrong), "error usage: wait-context MS") << wrong;
+    EXPECT_EQ(sim.process.Command("wait-context 0"), "error no context enabled in 0 ms");
+
+    // Made, as the library makes a context, disabled: not yet one that takes the pen.
+    RawClient client;
+    ASSERT_TRUE(client.Connect());
+    const std::vector<ChainKey> manager = {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}};
+    std::vector<ChainKey> create = manager;
+    create.push_back({EParameterIDActiveContext});
+    const Reply made = Ask(client, ECommand::Create, create, Le32s({0x11, GetCurrentProcessId()}));
+    ASSERT_EQ(made.data.size(), 8u);
+    const std::uint32_t handle = made.data[0] | made.data[1] << 8;
+    ASSERT_EQ(handle, 0x1001u) << "system ID 1, context 0";
+    EXPECT_EQ(sim.process.Command("wait-context 0"), "error no context enabled in 0 ms");
+
+    // Enabled while the command waits; asked again, it answers at once.
+    const std::string expected = "ok 0x1001 " + std::to_string(GetCurrentProcessId());
+    sim.process.Send("wait-context 60000");
+    std::vector<ChainKey> status = manager;
+    status.push_back({EObjectIDContext, handle, kAddressByHandle});
+    status.push_back({EParameterIDStatus});
+    ASSERT_EQ(Ask(client, ECommand::Set, status, {0, 0}).status, 0);
+    EXPECT_EQ(sim.process.ReadLine(), expected);
+    EXPECT_EQ(sim.process.Command("wait-context 0"), expected);
 }
 
 // The service control manager's view of OTabletServiceQor, removed again at the end.

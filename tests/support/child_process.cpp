@@ -8,6 +8,8 @@
 namespace qor::test {
 namespace {
 
+constexpr UINT kKilledExitCode = 9;
+
 std::string ReadDebugString(HANDLE process, const OUTPUT_DEBUG_STRING_INFO& info)
 {
     const size_t unit = info.fUnicode ? 2 : 1;
@@ -189,6 +191,12 @@ DWORD ChildProcess::WaitForExit(DWORD timeout)
     DWORD code = 0;
     GetExitCodeProcess(m_process, &code);
     return code;
+}
+
+void ChildProcess::Kill()
+{
+    TerminateProcess(m_process, kKilledExitCode);
+    WaitForExit();
 }
 
 std::vector<std::string> ChildProcess::DebugStrings()

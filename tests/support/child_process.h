@@ -28,6 +28,8 @@ public:
     void CloseInput();
     // The exit code once it has ended; throws when it does not end in time.
     DWORD WaitForExit(DWORD timeout = 20000);
+    // Ends it at once, as a crash or the task manager would, and waits until it has ended.
+    void Kill();
 
     DWORD Id() const { return m_processId; }
     // Debugger output so far; TakeDebugStrings also forgets it.

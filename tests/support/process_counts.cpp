@@ -74,12 +74,15 @@ unsigned long LowestFreeTlsIndex()
     return index;
 }
 
-uint64_t CommittedPrivateBytes()
+namespace {
+
+// Bytes of the committed regions of one type.
+uint64_t CommittedBytesOfType(DWORD type)
 {
     uint64_t total = 0;
     MEMORY_BASIC_INFORMATION region = {};
     for (const char* address = nullptr; VirtualQuery(address, &region, sizeof region) == sizeof region;) {
-        if (region.State == MEM_COMMIT && region.Type == MEM_PRIVATE)
+        if (region.State == MEM_COMMIT && region.Type == type)
             total += region.RegionSize;
         const char* next = static_cast<const char*>(region.BaseAddress) + region.RegionSize;
         if (next <= address)
@@ -88,5 +91,11 @@ uint64_t CommittedPrivateBytes()
     }
     return total;
 }
+
+}  // namespace
+
+uint64_t CommittedPrivateBytes() { return CommittedBytesOfType(MEM_PRIVATE); }
+
+uint64_t MappedViewBytes() { return CommittedBytesOfType(MEM_MAPPED); }
 
 }  // namespace qor::test

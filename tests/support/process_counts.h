@@ -20,4 +20,8 @@ unsigned long LowestFreeTlsIndex();
 // Bytes of committed private memory in this process's address space.
 uint64_t CommittedPrivateBytes();
 
+// Bytes of the file-mapping views in this process's address space (a shared-memory area that is
+// never unmapped shows here, not in the private bytes).
+uint64_t MappedViewBytes();
+
 }  // namespace qor::test

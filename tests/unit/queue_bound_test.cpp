@@ -8,6 +8,7 @@
 #include "link/image_bytes.h"
 #include "ops/operations.h"
 #include "ops/packet_size.h"
+#include "tests/unit/guarded_buffer.h"
 #include "tests/unit/queue_context.h"
 
 namespace qor::test {
@@ -18,8 +19,6 @@ using service::Answer;
 using service::Key;
 using service::KeyChain;
 using service::Request;
-
-constexpr std::uint8_t kUntouched = 0xEE;
 
 HCTX AsHandle(std::uint32_t value) { return reinterpret_cast<HCTX>(static_cast<std::uintptr_t>(value)); }
 std::uint32_t ValueOf(HCTX hCtx) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(hCtx)); }
@@ -43,39 +42,11 @@ TEST(PacketSizeOf, FourBytesAnItemTwelveForOrientationAndRotationWhateverTheMode
         EXPECT_EQ(PacketSizeOf(c.data, c.mode), c.size) << std::hex << c.data;
 }
 
-// Two pages: the buffer lies at the end of the first, the second may not be touched.
-class GuardedBuffer {
-public:
-    GuardedBuffer()
-    {
-        SYSTEM_INFO system;
-        GetSystemInfo(&system);
-        m_page = system.dwPageSize;
-        m_base = static_cast<std::uint8_t*>(VirtualAlloc(nullptr, 2 * m_page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
-        DWORD old = 0;
-        VirtualProtect(m_base + m_page, m_page, PAGE_NOACCESS, &old);
-        Clear();
-    }
-    ~GuardedBuffer() { VirtualFree(m_base, 0, MEM_RELEASE); }
-    GuardedBuffer(const GuardedBuffer&) = delete;
-    GuardedBuffer& operator=(const GuardedBuffer&) = delete;
-
-    void Clear() { std::fill(m_base, m_base + m_page, kUntouched); }
-    // `packets` packets of the test context's size, right before the guard page.
-    std::uint8_t* For(std::size_t packets) const { return m_base + m_page - packets * kQueuePacketSize; }
-    // Bytes of the first page before `end` that were written.
-    std::size_t WrittenBefore(const std::uint8_t* end) const
-    {
-        std::size_t written = 0;
-        for (const std::uint8_t* at = m_base; at < end; ++at)
-            written += *at != kUntouched;
-        return written;
-    }
-
-private:
-    DWORD m_page = 0;
-    std::uint8_t* m_base = nullptr;
-};
+// `packets` packets of the test context's size, right before the guard page.
+std::uint8_t* PacketsAtGuard(const GuardedBuffer& guard, std::size_t packets)
+{
+    return guard.Place(packets * kQueuePacketSize);
+}
 
 // A service that answers every queue read with `attached` bytes of packets (0xAB) and claims
 // `claimed` packets copied and found; flushes are answered as they came.
@@ -97,8 +68,8 @@ class QueueBound : public QueueTest {};
 TEST_F(QueueBound, AServiceThatAttachesMoreThanTheBufferTakesWritesNothingPastIt)
 {
     GuardedBuffer guard;
-    std::uint8_t* const three = guard.For(3);
-    std::uint8_t* const one = guard.For(1);
+    std::uint8_t* const three = PacketsAtGuard(guard, 3);
+    std::uint8_t* const one = PacketsAtGuard(guard, 1);
     int copied = -1;
     const struct {
         const char* what;
@@ -175,7 +146,7 @@ TEST_F(QueueBound, AnUnknownHandlesLayoutIsReadFromTheServiceOnceAndBoundsTheRea
     Service().Log().Clear();
 
     GuardedBuffer guard;
-    std::uint8_t* const two = guard.For(2 * 2);
+    std::uint8_t* const two = PacketsAtGuard(guard, 2 * 2);
     ASSERT_EQ(_WTPacketsGet(Context(), 2, two), 2);
     EXPECT_EQ(ReadLe<std::uint32_t>(std::span<const std::uint8_t>(two, 48), 4), 1u);
     EXPECT_EQ(ReadLe<std::uint32_t>(std::span<const std::uint8_t>(two, 48), 24 + 4), 2u);
@@ -210,7 +181,7 @@ TEST_F(QueueBound, AnAllTabletsHandleReadsTheLayoutOfItsCopyOnTheFirstTablet)
 TEST_F(QueueBound, WithoutALayoutNoReadIsMadeButWTPacketStillDrops)
 {
     const HCTX unknown = AsHandle(ValueOf(Context()) + 4);  // a context number no one opened
-    Bytes packets(4 * kQueuePacketSize, kUntouched);
+    Bytes packets(4 * kQueuePacketSize, GuardedBuffer::kUntouched);
     int copied = -1;
     EXPECT_EQ(_WTPacketsGet(unknown, 4, packets.data()), 0);
     EXPECT_EQ(_WTDataGet(unknown, 1, 2, 4, packets.data(), &copied), 0);
@@ -226,7 +197,7 @@ TEST_F(QueueBound, WithoutALayoutNoReadIsMadeButWTPacketStillDrops)
     EXPECT_FALSE(_WTPacket(unknown, 2, packets.data()));
     EXPECT_EQ(Parameters(Requests()), (std::vector<std::int32_t>{EParameterIDPacketData, EParameterIDQueue}));
     EXPECT_EQ(Requests().back().request.command, ECommand::Flush);
-    EXPECT_EQ(packets, Bytes(4 * kQueuePacketSize, kUntouched));
+    EXPECT_EQ(packets, Bytes(4 * kQueuePacketSize, GuardedBuffer::kUntouched));
 }
 
 TEST_F(QueueBound, TheRememberedLayoutsAreBoundedAndTheOldestGiveWay)

@@ -1,4 +1,5 @@
-// The canvas's side of Wintab: Qor_Tablet.dll loaded beside the program, one digitizing context
+// The canvas's side of Wintab: Qor_Tablet.dll loaded beside the program (or a Wintab library by
+// name, through the system's search, as applications load "Wintab32.dll"), one digitizing context
 // on the canvas window with a message for each packet, and the packets read as they are told of.
 #pragma once
 
@@ -29,8 +30,13 @@ public:
     Tablet(const Tablet&) = delete;
     Tablet& operator=(const Tablet&) = delete;
 
-    // Empty when the context is open on `window`, else what failed.
-    std::string Open(HWND window);
+    // Empty when the context is open on `window`, else what failed. The library is Qor_Tablet.dll
+    // beside the program unless `library` names one. The context is left disabled, with its
+    // queue sized: it takes packets once Enable is called.
+    std::string Open(HWND window, const std::wstring& library);
+    std::string Enable();
+    // Where the library that answers was loaded from.
+    std::wstring LibraryPath() const;
     const LOGCONTEXTA& Context() const { return m_context; }
     UINT PacketMessage() const { return m_context.lcMsgBase + (WT_PACKET - WT_DEFBASE); }
     unsigned MaximumPressure() const { return m_maximumPressure; }

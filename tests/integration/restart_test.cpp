@@ -1,0 +1,302 @@
+// The tablet service ends and a new one starts while an application holds a context and keeps
+// calling: ended as a user ends it (it closes every client's channel first) and killed (nothing
+// tells the library; one request waits out its answer timeout). The application keeps its one
+// loaded library through it all: calls on the old context fail cleanly, WTInfo answers once the
+// new service is ready, a new context hears its messages and reads its packets, and after many
+// restarts the process holds no more handles, threads or memory than after the first few.
+// QOR_RESTART_CYCLES sets the number of measured restarts.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <optional>
+#include <sstream>
+
+#include "info/wintab.h"
+#include "tests/integration/context_processes.h"
+#include "tests/support/client_requests.h"
+#include "tests/support/settings_registry.h"
+
+namespace qor::test {
+namespace {
+
+constexpr unsigned kWarmUpRestarts = 5;
+constexpr unsigned kMeasuredRestarts = 10;
+// Private memory that may be committed once between the two counts without being a leak,
+// whatever the number of restarts: the heap grows by whole segments (64 KiB under Wine).
+constexpr long long kPrivateSlack = 128 * 1024;
+// How often, and how far apart, the client's threads are counted while its relay thread ends.
+constexpr int kThreadLooks = 1000;
+constexpr DWORD kThreadLookInterval = 10;
+
+constexpr const char* kNoAnswer = "0 -";
+const std::string kContextsOpen = "info " + std::to_string(WTI_STATUS) + " " + std::to_string(STA_CONTEXTS);
+const std::string kDevices = "info " + std::to_string(WTI_INTERFACE) + " " + std::to_string(IFC_NDEVICES);
+const std::string kTimeoutLine = "Shared memory timeout failure (delete)\r\n";
+const std::string kClosedReadLine = "Shared memory read failure\r\n";
+
+// context_client's base record: every item of the built-in pen but Z, ten 32-bit words.
+constexpr std::uint32_t kFullLayout = 0x05FF;
+constexpr unsigned kFullPacketSize = 40;
+constexpr std::uint32_t kPositionOnly = PK_X | PK_Y;
+
+// A reading in the middle of the built-in tablet, and where its items sit in a packet of the
+// full layout (context, status, time, changed, serial, cursor, buttons, x, y, pressure).
+constexpr const char* kPen = "pen tablet=1 cursor=1 x=5000 y=7000 pressure=1200";
+constexpr std::size_t kContextWord = 0, kSerialWord = 4, kXWord = 7, kPressureWord = 9;
+constexpr std::uint32_t kPenX = 5000, kPenPressure = 1200;
+
+unsigned MeasuredRestarts()
+{
+    const char* text = std::getenv("QOR_RESTART_CYCLES");
+    const unsigned restarts = text ? static_cast<unsigned>(std::strtoul(text, nullptr, 10)) : 0;
+    return restarts ? restarts : kMeasuredRestarts;
+}
+
+std::string Le32Hex(std::uint32_t value) { return Hex(&value, sizeof value); }
+
+std::string Handle(unsigned context) { return std::to_string(context); }
+
+// "RESULT HEX" as context_client answers a packet read.
+struct PacketReply {
+    int result = 0;
+    std::vector<unsigned char> bytes;
+
+    std::uint32_t Word(std::size_t index) const
+    {
+        std::uint32_t value = 0;
+        for (std::size_t i = 0; i < 4 && index * 4 + i < bytes.size(); ++i)
+            value |= static_cast<std::uint32_t>(bytes[index * 4 + i]) << (8 * i);
+        return value;
+    }
+};
+
+PacketReply ParsePacket(const std::string& reply)
+{
+    std::istringstream words(reply);
+    PacketReply parsed;
+    std::string hex;
+    words >> parsed.result >> hex;
+    parsed.bytes = FromHex(hex == "-" ? "" : hex);
+    return parsed;
+}
+
+// The one packet kPen gives a fresh context of the full layout.
+void ExpectPenPacket(const PacketReply& packet, unsigned context)
+{
+    ASSERT_EQ(packet.result, 1);
+    ASSERT_EQ(packet.bytes.size(), kFullPacketSize);
+    EXPECT_EQ(packet.Word(kContextWord), context);
+    EXPECT_EQ(packet.Word(kSerialWord), 1u);
+    EXPECT_EQ(packet.Word(kXWord), kPenX);
+    EXPECT_EQ(packet.Word(kPressureWord), kPenPressure);
+}
+
+size_t Count(const std::vector<std::string>& lines, const std::string& line)
+{
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
+struct Counts {
+    long long handles = 0;
+    long long threads = 0;
+    long long privateBytes = 0;
+    long long mappedBytes = 0;
+};
+
+Counts ReadCounts(ContextClient& client)
+{
+    std::istringstream words(client.Command("counts"));
+    Counts counts;
+    words >> counts.handles >> counts.threads >> counts.privateBytes >> counts.mappedBytes;
+    return counts;
+}
+
+struct RestartKind {
+    const char* name;
+    bool kill;
+    bool callWhileDown;  // the application calls while no service runs
+};
+
+// One round of restarts, repeated: each way the service may go, with the application calling
+// in the gap or only once the new service is up.
+constexpr RestartKind kRound[] = {
+    {"ended, calls while down", false, true},
+    {"ended, first call after the start", false, false},
+    {"killed, calls while down", true, true},
+    {"ended again, calls while down", false, true},
+    {"killed, first call after the start", true, false},
+};
+
+// How long the application waited, per kind: for its calls while no service ran, and from the
+// new service's ready state to the first WTInfo answer.
+struct Timing {
+    unsigned restarts = 0;
+    ULONGLONG whileDown = 0;
+    ULONGLONG toAnswer = 0;
+};
+
+// Tracing on before any client loads the library, which reads it at load.
+struct TraceOn {
+    TraceOn() { settings.Dword(L"TraceToDebugOut", 1); }
+    ScopedSettings settings;
+};
+
+class Restart : public ::testing::Test {
+protected:
+    // The application's context on the service now running: open, told so, and holding the one
+    // packet of a reading.
+    void OpenAndReadAPacket()
+    {
+        m_client.Command("messages");
+        m_context = m_client.Open("");
+        ASSERT_NE(m_context, 0u);
+        m_client.Await(WT_CTXOPEN);
+        EXPECT_EQ(m_client.Command(kContextsOpen), "4 " + Le32Hex(1));
+        ASSERT_EQ(m_sim->Command(kPen), "ok");
+        m_client.Await(WT_PACKET);
+        ExpectPenPacket(ParsePacket(m_client.Command("packet " + Handle(m_context) + " 1 " +
+                                                     std::to_string(kFullPacketSize))),
+                        m_context);
+    }
+
+    // WTInfoA, until it answers: a connect whose 100 ms wait for the service's ready signal was
+    // missed on a loaded machine fails that one call, as does the one request that finds a
+    // killed service's channel silent.
+    static std::string FirstAnswer(ContextClient& client, const std::string& request)
+    {
+        std::string reply;
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            reply = client.Command(request);
+            if (reply != kNoAnswer)
+                break;
+        }
+        return reply;
+    }
+
+    void RunRestart(const RestartKind& kind, Timing& timing)
+    {
+        SCOPED_TRACE(kind.name);
+        m_client.TakeDebugStrings();
+        const std::string context = Handle(m_context);
+        const std::string readOld = "packets " + context + " 1 " + std::to_string(kFullPacketSize);
+        if (kind.kill) {
+            m_sim->Kill();
+        } else {
+            const long long threads = ReadCounts(m_client).threads;
+            ASSERT_EQ(m_sim->End(), 0u);
+            ASSERT_TRUE(RelayThreadEnded(threads)) << "the closed event ends the relay thread";
+        }
+        m_sim.reset();
+
+        const ULONGLONG down = GetTickCount64();
+        if (kind.callWhileDown) {
+            EXPECT_EQ(m_client.Command(kDevices), kNoAnswer);
+            EXPECT_EQ(m_client.Command(readOld), kNoAnswer);
+        }
+        timing.whileDown += GetTickCount64() - down;
+
+        m_sim.emplace();
+        const ULONGLONG ready = GetTickCount64();
+        EXPECT_EQ(FirstAnswer(m_client, kDevices), "4 " + Le32Hex(1));
+        timing.toAnswer += GetTickCount64() - ready;
+        ++timing.restarts;
+        EXPECT_EQ(m_client.Command(kContextsOpen), "4 " + Le32Hex(0)) << "a new service, without the old context";
+
+        // The old context is gone with its service; WTClose answers TRUE for any handle.
+        EXPECT_EQ(m_client.Command(readOld), kNoAnswer);
+        EXPECT_EQ(m_client.Command("get A " + context).substr(0, 2), "0 ");
+        EXPECT_EQ(m_client.Command("enable " + context + " 1"), "0");
+        EXPECT_EQ(m_client.Command("close " + context), "1");
+
+        OpenAndReadAPacket();
+
+        // A killed service costs the one request that waits out the answer timeout; a service
+        // that ended closed its channel, which the next request sees before it goes.
+        const auto lines = m_client.TakeDebugStrings();
+        EXPECT_EQ(Count(lines, kTimeoutLine), kind.kill ? 1u : 0u);
+        EXPECT_EQ(Count(lines, kClosedReadLine), 0u) << "no request went over the closed channel";
+    }
+
+    // Waits until the client runs fewer threads than `before`: its relay thread has seen the
+    // channel closed and ended.
+    bool RelayThreadEnded(long long before)
+    {
+        for (int look = 0; look < kThreadLooks; ++look) {
+            if (ReadCounts(m_client).threads < before)
+                return true;
+            Sleep(kThreadLookInterval);
+        }
+        return false;
+    }
+
+    void RunRestarts(unsigned count, std::map<std::string, Timing>& timings)
+    {
+        for (unsigned i = 0; i < count && !HasFatalFailure(); ++i) {
+            const RestartKind& kind = kRound[i % std::size(kRound)];
+            RunRestart(kind, timings[kind.name]);
+        }
+    }
+
+    TraceOn m_trace;
+    std::optional<TabletSim> m_sim{std::in_place};
+    ContextClient m_client;
+    unsigned m_context = 0;
+};
+
+TEST_F(Restart, TheApplicationKeepsWorkingThroughEveryKindOfRestartAndHoldsNoMore)
+{
+    OpenAndReadAPacket();
+    std::map<std::string, Timing> timings;
+    RunRestarts(kWarmUpRestarts, timings);
+    ASSERT_FALSE(HasFailure());
+    const Counts before = ReadCounts(m_client);
+    const unsigned restarts = MeasuredRestarts();
+    RunRestarts(restarts, timings);
+    const Counts after = ReadCounts(m_client);
+
+    std::printf("%u restarts: handles %lld -> %lld, threads %lld -> %lld, private %lld -> %lld bytes, mapped views "
+                "%lld -> %lld bytes\n",
+                restarts, before.handles, after.handles, before.threads, after.threads, before.privateBytes,
+                after.privateBytes, before.mappedBytes, after.mappedBytes);
+    for (const auto& [name, timing] : timings)
+        std::printf("%s: %u restarts, %llu ms per restart while down, %llu ms from ready to the first answer\n",
+                    name.c_str(), timing.restarts, timing.whileDown / timing.restarts, timing.toAnswer / timing.restarts);
+    ASSERT_GT(before.handles, 0) << "the handle table could not be read";
+    EXPECT_EQ(after.handles, before.handles);
+    EXPECT_EQ(after.threads, before.threads);
+    EXPECT_LE(after.privateBytes - before.privateBytes, kPrivateSlack);
+    EXPECT_EQ(after.mappedBytes, before.mappedBytes) << "each channel's views are unmapped with it";
+}
+
+// A layout the library asked of one service says nothing about the context that a new service
+// hands out under the same handle: here another application's context, read by this one.
+TEST_F(Restart, AContextOfAnotherApplicationIsReadInTheLayoutItHasNow)
+{
+    ContextClient owner;
+    ASSERT_EQ(FirstAnswer(m_client, kDevices), "4 " + Le32Hex(1));
+    const unsigned first = owner.Open("pktdata=" + std::to_string(kPositionOnly) +
+                                      " movemask=" + std::to_string(kPositionOnly));
+    ASSERT_NE(first, 0u);
+    ASSERT_EQ(m_client.Command("packets " + Handle(first) + " 1 8"), kNoAnswer) << "empty, its layout now known";
+
+    ASSERT_EQ(m_sim->End(), 0u);
+    m_sim.emplace();
+    ASSERT_EQ(FirstAnswer(owner, kDevices), "4 " + Le32Hex(1));
+    ASSERT_EQ(FirstAnswer(m_client, kDevices), "4 " + Le32Hex(1));
+    const unsigned second = owner.Open("pktdata=" + std::to_string(kFullLayout));
+    ASSERT_EQ(second, first) << "the new service's first context takes the same handle";
+    ASSERT_EQ(m_sim->Command(kPen), "ok");
+    owner.Await(WT_PACKET);
+    ExpectPenPacket(ParsePacket(m_client.Command("packets " + Handle(second) + " 1 " +
+                                                 std::to_string(kFullPacketSize))),
+                    second);
+}
+
+}  // namespace
+}  // namespace qor::test

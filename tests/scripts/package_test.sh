@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# script/package: the archive holds what a release ships and nothing else, its library is
+# stripped yet exports what the built one exports, its debug file holds the symbols, and the
+# unpacked programs work: tablet_report beside the archive's library against the archive's
+# tablet-sim. Runs in the test run's Wine prefix.
+#
+#   package_test.sh CHECKOUT BIN
+set -uo pipefail
+root=$1 bin=$2
+[ -n "${WINEPREFIX:-}" ] || { echo "FAIL: no WINEPREFIX: run through script/test"; exit 1; }
+work=$(mktemp -d "$root/build/package-test.XXXXXX")
+sim_pid=""
+trap '[ -z "$sim_pid" ] || kill "$sim_pid" 2>/dev/null; rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+"$root/script/package" --no-build "$work" >"$work/out" || { cat "$work/out"; echo "FAIL: script/package"; exit 1; }
+version=$(sed -n 's/^project(QorTablet VERSION \([0-9.]*\).*/\1/p' "$root/CMakeLists.txt")
+archive="$work/Qor_Tablet-$version.zip"
+grep -qx "package: $archive" "$work/out" || fail "script/package did not name $archive"
+grep -Eq "^Qor_Tablet.dll: [0-9]+ bytes stripped \([0-9]+ bytes as built\)$" "$work/out" || fail "no DLL size printed"
+
+# The listing, folders left out.
+expected=$(cd "$root" && {
+  printf '%s\n' Qor_Tablet.dll Qor_Tablet.dll.debug tablet-sim.exe tablet_report.exe tablet_canvas.exe README.md
+  ls service/configs | sed 's|^|configs/|'
+  ls service/strokes | sed 's|^|strokes/|'
+} | sed "s|^|Qor_Tablet-$version/|" | sort)
+listed=$(unzip -Z1 "$archive" | grep -v '/$' | sort)
+[ "$listed" = "$expected" ] || fail "the archive lists $(echo $listed), not $(echo $expected)"
+
+unzip -q "$archive" -d "$work/unpacked"
+unpacked="$work/unpacked/Qor_Tablet-$version"
+dll="$unpacked/Qor_Tablet.dll"
+sections() { i686-w64-mingw32-objdump -h "$1" | awk '$1 ~ /^[0-9]+$/ { print $2 }'; }
+exports() { i686-w64-mingw32-objdump -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p'; }
+# Every section but the debug ones (the relocations among them), and the link to the debug file.
+kept=$( (sections "$bin/Qor_Tablet.dll" | grep -v '^\.debug'; echo .gnu_debuglink) | tr '\n' ' ')
+[ "$(sections "$dll" | tr '\n' ' ')" = "$kept" ] || fail "the archive's DLL has $(sections "$dll" | tr '\n' ' '), not $kept"
+sections "$unpacked/Qor_Tablet.dll.debug" | grep -qx '\.debug_info' || fail "the debug file holds no symbols"
+[ "$(stat -c %s "$dll")" -lt "$(stat -c %s "$bin/Qor_Tablet.dll")" ] || fail "the archive's DLL is no smaller"
+[ -n "$(exports "$dll")" ] && [ "$(exports "$dll")" = "$(exports "$bin/Qor_Tablet.dll")" ] ||
+  fail "the archive's DLL exports differ from the built one's"
+
+# The unpacked programs against each other.
+coproc SIM { cd "$unpacked" && exec wine tablet-sim.exe 2>/dev/null; }
+sim_pid=$SIM_PID
+read -r -t 60 first <&"${SIM[0]}" || first=""
+if [ "${first%$'\r'}" = "ready" ]; then
+  report_code=0
+  (cd "$unpacked" && wine tablet_report.exe </dev/null 2>&1) | tr -d '\r' >"$work/report" || report_code=$?
+  [ $report_code -eq 0 ] || { fail "tablet_report ended with $report_code"; cat "$work/report"; }
+  grep -Eq "^library version +[0-9]+\.[0-9]+\.[0-9]+ " "$work/report" ||
+    { fail "tablet_report printed no library version"; cat "$work/report"; }
+  exec {SIM[1]}>&-
+  wait "$sim_pid" || fail "tablet-sim did not end well"
+  sim_pid=""
+else
+  fail "the archive's tablet-sim did not start"
+fi
+
+[ $failures -eq 0 ] && echo "package: all checks passed"
+exit $((failures > 0))

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# script/run-app with tablet_canvas as the application, run as any Wintab application runs: from a
+# directory without Qor_Tablet.dll (its path with a space, as Windows paths often have), loading
+# "Wintab32.dll" through the system's search. The played signature must arrive whole, through the
+# copy run-app placed; the application's exit code must come through; and each run must leave
+# nothing of its own behind.
+#
+#   run_app_test.sh CHECKOUT BIN
+set -uo pipefail
+root=$1 bin=$2
+work=$(mktemp -d "$root/build/run-app test.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cp "$bin/tablet_canvas.exe" "$work/"
+cp "$bin/strokes/signature.txt" "$work/the signature.txt"
+cd "$work"
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Runs script/run-app with these arguments; its exit code in `code`, its output in out and err.
+run_app() {
+  "$root/script/run-app" --no-build "$@" >out 2>err </dev/null &
+  local pid=$!
+  code=0
+  wait $pid || code=$?
+  tr -d '\r' <out >out.txt
+  [ ! -e "$root/build/wine-runs/$pid" ] || fail "run $pid left its Wine prefix"
+}
+show() { echo "--- output:"; cat out.txt; echo "--- errors:"; cat err; }
+
+# The stroke, played once the canvas has enabled its context.
+run_app --play "the signature.txt" ./tablet_canvas.exe --library Wintab32.dll --exit-after 1 --save picture.png
+[ $code -eq 0 ] || fail "the canvas ended with $code"
+received=$(sed -n 's/^packets received: //p' out.txt)
+[ "${received:-0}" -gt 0 ] 2>/dev/null || fail "no packets received"
+grep -qx "packets lost: 0" out.txt || fail "packets were lost"
+grep -qix 'library: c:\\windows\\\(system32\|syswow64\)\\wintab32\.dll' out.txt ||
+  fail "the canvas did not load the Wintab32.dll run-app placed"
+grep -q "^run-app: context 0x[0-9A-F]* of process [0-9]* is enabled: playing " err || fail "run-app did not wait for the context"
+grep -q "^run-app: played [1-9][0-9]* readings$" err || fail "run-app did not play the stroke"
+[ -s picture.png ] || fail "no picture saved"
+[ $failures -eq 0 ] || show
+
+# The application's exit code comes through, also when it ends before it enables a context.
+cases=(
+  "2|--bogus"
+  "1|--library no-such-wintab.dll --exit-after 1"
+)
+for entry in "${cases[@]}"; do
+  expected=${entry%%|*}
+  read -r -a arguments <<<"${entry#*|}"
+  run_app --play "the signature.txt" ./tablet_canvas.exe "${arguments[@]}"
+  [ $code -eq "$expected" ] || { fail "tablet_canvas ${arguments[*]}: exit $code, not $expected"; show; }
+done
+
+# Bad usage of run-app itself.
+for arguments in "" "--play" "--play no-such-script.txt ./tablet_canvas.exe" "./no-such-app.exe"; do
+  run_app $arguments
+  [ $code -eq 2 ] || fail "run-app $arguments: exit $code, not 2"
+done
+
+[ $failures -eq 0 ] && echo "run-app: all checks passed"
+exit $((failures > 0))
