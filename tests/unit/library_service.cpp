@@ -134,7 +134,13 @@ void UseAnswers(AnswerFunction answer) { g_model->Use(std::make_shared<ScriptedM
 
 service::TabletService& Service() { return *g_service; }
 
-std::vector<service::RequestRecord> Requests() { return g_service->Log().Records(); }
+std::vector<service::RequestRecord> Requests()
+{
+    std::vector<service::RequestRecord> requests = g_service->Log().Records();
+    std::erase_if(requests,
+                  [](const service::RequestRecord& record) { return record.request.command == ECommand::Listen; });
+    return requests;
+}
 
 std::vector<std::string> TakeTraceLines()
 {
