@@ -6,8 +6,10 @@
 #include <atomic>
 #include <cinttypes>
 #include <cstdio>
+#include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "tests/support/client_requests.h"
 #include "tests/support/process_counts.h"
@@ -107,8 +109,35 @@ bool UnloadedWithinBound()
     return true;
 }
 
+// The relay thread unloads the library on its way out and ends a moment later; until it has
+// ended, its stack is still committed, and counts taken then would see that as growth. A cycle
+// therefore ends when the threads its call started have ended.
+std::vector<HANDLE> ThreadsStartedSince(const std::set<unsigned long>& before)
+{
+    std::vector<HANDLE> started;
+    for (const unsigned long id : qor::test::OwnThreadIds()) {
+        if (before.count(id) == 0) {
+            if (HANDLE thread = OpenThread(SYNCHRONIZE, FALSE, id))
+                started.push_back(thread);
+        }
+    }
+    return started;
+}
+
+bool EndedWithinBound(std::vector<HANDLE>& threads)
+{
+    const DWORD count = static_cast<DWORD>(threads.size());
+    const bool ended =
+        count == 0 || WaitForMultipleObjects(count, threads.data(), TRUE, kUnloadBound) < WAIT_OBJECT_0 + count;
+    for (HANDLE thread : threads)
+        CloseHandle(thread);
+    threads.clear();
+    return ended;
+}
+
 HMODULE g_opened = nullptr;
 unsigned g_openCycle = 0;
+std::vector<HANDLE> g_openedThreads;
 
 std::string Run(const std::string& line)
 {
@@ -134,13 +163,16 @@ std::string Run(const std::string& line)
     // test has tablet-sim close the channel, then "free".
     if (verb == "open") {
         ++g_openCycle;
+        const std::set<unsigned long> threads = qor::test::OwnThreadIds();
         {
             Step step("LoadLibrary", g_openCycle);
             g_opened = LoadLibraryW(kLibrary);
         }
         if (!g_opened)
             return Failure(g_openCycle, "LoadLibrary failed with " + std::to_string(GetLastError()));
-        return CallThrough(g_opened) ? "ok" : Failure(g_openCycle, "the call got no channel");
+        const bool called = CallThrough(g_opened);
+        g_openedThreads = ThreadsStartedSince(threads);
+        return called ? "ok" : Failure(g_openCycle, "the call got no channel");
     }
     if (verb == "free") {
         {
@@ -148,7 +180,9 @@ std::string Run(const std::string& line)
             FreeLibrary(g_opened);
         }
         g_opened = nullptr;
-        return UnloadedWithinBound() ? "ok" : Failure(g_openCycle, "still loaded after its channel closed");
+        if (!UnloadedWithinBound())
+            return Failure(g_openCycle, "still loaded after its channel closed");
+        return EndedWithinBound(g_openedThreads) ? "ok" : Failure(g_openCycle, "its relay thread did not end");
     }
     if (verb == "gone")
         return UnloadedWithinBound() ? "ok" : "error still loaded after its channel closed";

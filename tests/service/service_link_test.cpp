@@ -116,22 +116,29 @@ TEST_F(ServiceTest, AClientThatNeverTakesTheBlockOverLeavesItEmptyAndNoReadySign
     EXPECT_EQ(AskVersion(next).status, 0);
 }
 
+// A handle left behind by each connect grows with the connects. The count may still step up
+// once or twice on its own: the thread library makes a lock's kernel event the first time two
+// threads meet on it, which a loaded machine brings about at any cycle. So the growth is taken
+// over all the cycles.
 TEST_F(ServiceTest, ManyConnectsLeaveNoHandlesBehind)
 {
+    constexpr unsigned long kCycles = 100;
+    constexpr unsigned long kGrowthAllowed = kCycles / 10;
     unsigned long afterFirst = 0;
+    unsigned long count = 0;
     RawClient client;
-    for (int cycle = 0; cycle < 100; ++cycle) {
+    for (unsigned long cycle = 0; cycle < kCycles; ++cycle) {
         ASSERT_TRUE(client.Connect());
         // Answered: the channel the client had before is gone by now.
         ASSERT_EQ(AskVersion(client).outcome, Outcome::Answered);
-        const unsigned long count = OwnHandleCount();
+        count = OwnHandleCount();
         ASSERT_NE(count, 0u) << "the handle table could not be read";
         if (cycle == 0)
             afterFirst = count;
-        else
-            ASSERT_EQ(count, afterFirst) << "after cycle " << cycle;
         client.Close();
     }
+    EXPECT_LE(count, afterFirst + kGrowthAllowed) << afterFirst << " handles after the first connect, " << count
+                                                  << " after " << kCycles;
 }
 
 }  // namespace

@@ -27,16 +27,19 @@ constexpr ULONG kSystemHandleInformation = 16;
 
 }  // namespace
 
-unsigned long OwnThreadCount()
+unsigned long OwnThreadCount() { return static_cast<unsigned long>(OwnThreadIds().size()); }
+
+std::set<unsigned long> OwnThreadIds()
 {
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
     THREADENTRY32 entry = {};
     entry.dwSize = sizeof entry;
-    unsigned long count = 0;
+    std::set<unsigned long> ids;
     for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry))
-        count += entry.th32OwnerProcessID == GetCurrentProcessId();
+        if (entry.th32OwnerProcessID == GetCurrentProcessId())
+            ids.insert(entry.th32ThreadID);
     CloseHandle(snapshot);
-    return count;
+    return ids;
 }
 
 unsigned long OwnHandleCount()

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
 
 namespace qor::test {
 
 unsigned long OwnThreadCount();
+// The ids of the threads this process runs now.
+std::set<unsigned long> OwnThreadIds();
 
 // Handles of this process, read from the system's handle table (GetProcessHandleCount answers 0
 // under Wine); 0 only when the table cannot be read.

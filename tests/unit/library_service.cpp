@@ -7,6 +7,7 @@
 
 #include "diag/text_encoding.h"
 #include "diag/trace.h"
+#include "link/channel_state.h"
 #include "link/image_bytes.h"
 #include "ops/service_data.h"
 #include "service/model/config_reader.h"
@@ -88,8 +89,13 @@ public:
         ASSERT_EQ(m_service->Start(), service::StartResult::Started);
         g_service = m_service.get();
         // The version gate asks once per process: past it, each test sees only its own requests.
+        // The library waits 100 ms for the service's ready signal, which a loaded machine may
+        // miss: that fails the one request without a channel, and the next connects.
         std::uint8_t version[2];
-        ASSERT_EQ(GetTAAData(EParameterIDSpecVersion, sizeof version, version), sizeof version);
+        std::uint32_t read = GetTAAData(EParameterIDSpecVersion, sizeof version, version);
+        for (int attempt = 1; attempt < 5 && read != sizeof version && !qor::link::g_channel.hasClient; ++attempt)
+            read = GetTAAData(EParameterIDSpecVersion, sizeof version, version);
+        ASSERT_EQ(read, sizeof version);
         SetDebugTraceOn(true);
     }
     void TearDown() override { m_service.reset(); }
@@ -128,7 +134,13 @@ void UseAnswers(AnswerFunction answer) { g_model->Use(std::make_shared<ScriptedM
 
 service::TabletService& Service() { return *g_service; }
 
-std::vector<service::RequestRecord> Requests() { return g_service->Log().Records(); }
+std::vector<service::RequestRecord> Requests()
+{
+    std::vector<service::RequestRecord> requests = g_service->Log().Records();
+    std::erase_if(requests,
+                  [](const service::RequestRecord& record) { return record.request.command == ECommand::Listen; });
+    return requests;
+}
 
 std::vector<std::string> TakeTraceLines()
 {

@@ -28,6 +28,8 @@ void UseAnswers(AnswerFunction answer);
 std::shared_ptr<service::ServiceModel> SetupModel(const std::string& fileName);
 
 service::TabletService& Service();
+// The requests logged since the test began, without the relay thread's fetches of notifications
+// (Listen): those come when the relay thread gets to them, a test later on a loaded machine.
 std::vector<service::RequestRecord> Requests();
 // Trace lines written since the last call (or the test's start).
 std::vector<std::string> TakeTraceLines();

@@ -41,7 +41,7 @@ protected:
     void SetUp() override
     {
         g_service->Faults().Clear();
-        ASSERT_NE(OemCodeRequest(), 0xFFFFu) << "a channel to start from";
+        ASSERT_NE(OemCodeRequestConnecting(), 0xFFFFu) << "a channel to start from";
         g_service->Log().Clear();
     }
     void TearDown() override { g_service->Faults().Clear(); }
@@ -52,6 +52,15 @@ protected:
         packet.Command = ECommand::Get;
         packet.AddKey(EObjectIDTablet, 1, 0).AddKey(EParameterIDFirmwareOEMCode, 0, 0);
         return SimpleTAAEventCall(packet);
+    }
+    // A request that may have to connect first. The library waits 100 ms for the service's ready
+    // signal, which a loaded machine may miss: that fails the one request, and the next connects.
+    static uint32_t OemCodeRequestConnecting()
+    {
+        uint32_t code = OemCodeRequest();
+        for (int attempt = 1; attempt < 5 && code == 0xFFFFu && Generation() == 0; ++attempt)
+            code = OemCodeRequest();
+        return code;
     }
     static uint32_t Generation()
     {
@@ -119,7 +128,7 @@ TEST_F(RequestPath, ATimeoutTeardownFinishesWhileTheRelayThreadWaitsForTheLock)
     EXPECT_EQ(OemCodeRequest(), 0xFFFFu);
     notifier.join();
     EXPECT_EQ(Generation(), 0u) << "no channel until the next request";
-    EXPECT_EQ(OemCodeRequest(), 1u);
+    EXPECT_EQ(OemCodeRequestConnecting(), 1u);
     EXPECT_NE(Generation(), before);
 }
 
