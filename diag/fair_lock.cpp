@@ -1,5 +1,7 @@
 #include "diag/fair_lock.h"
 
+#include <new>
+
 namespace {
 
 LONGLONG Ticks()
@@ -17,8 +19,6 @@ LONGLONG TicksFor(unsigned microseconds)
 }
 
 }  // namespace
-
-#include <new>
 
 CFairLock::CFairLock(unsigned passOverMicroseconds) : m_passOverTicks(TicksFor(passOverMicroseconds)) {}
 

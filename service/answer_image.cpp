@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <optional>
 
 #include "link/event_packet.h"
@@ -83,6 +84,36 @@ std::uint32_t AttachRoom(std::size_t areaSize, const Request& request)
             used += kDescriptorSize + key.text.size() + 1;
     }
     return used >= areaSize ? 0 : static_cast<std::uint32_t>(std::min<std::uint64_t>(areaSize - used, UINT32_MAX));
+}
+
+ServedImage ServeImage(std::span<std::uint8_t> area, std::uint32_t client,
+                       const std::function<Answer(const Request&)>& answer)
+{
+    ServedImage served;
+    served.request.client = client;
+    try {
+        CEventPacket packet;
+        std::uint16_t refusal = packet.Unpack(area.data(), static_cast<std::uint32_t>(area.size()));
+        if (refusal == kStatusSuccess)
+            refusal = packet.IsValid();
+        if (refusal != kStatusSuccess) {
+            served.refused = true;
+            CEventPacket refused;
+            refused.Status = refusal;
+            served.status = WriteAnswer(area, refused);
+            return served;
+        }
+        served.request = RequestFromPacket(client, packet);
+        served.request.attachRoom = AttachRoom(area.size(), served.request);
+        const Answer answered = answer(served.request);
+        PutAnswer(packet, answered);
+        served.status = WriteAnswer(area, packet, answered.attached);
+    } catch (const std::exception&) {
+        CEventPacket failed;
+        failed.Status = kStatusServiceError;
+        served.status = WriteAnswer(area, failed);
+    }
+    return served;
 }
 
 void WriteGarbage(std::span<std::uint8_t> area)

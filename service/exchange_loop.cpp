@@ -1,9 +1,7 @@
 #include "service/exchange_loop.h"
 
 #include <algorithm>
-#include <exception>
 
-#include "link/event_packet.h"
 #include "link/image_bytes.h"
 #include "link/packet_image.h"
 #include "service/answer_image.h"
@@ -63,31 +61,16 @@ void ExchangeLoop::Serve()
     record.request.client = m_channel->ClientPid();
     record.header = RequestHeader(area);
     std::optional<Fault> fault;
-    try {
-        CEventPacket packet;
-        std::uint16_t refusal = packet.Unpack(area.data(), static_cast<std::uint32_t>(area.size()));
-        if (refusal == kStatusSuccess)
-            refusal = packet.IsValid();
-        if (refusal != kStatusSuccess) {
-            record.refused = true;
-            CEventPacket answer;
-            answer.Status = refusal;
-            record.status = WriteAnswer(area, answer);
-        } else {
-            record.request = RequestFromPacket(m_channel->ClientPid(), packet);
-            record.request.attachRoom = AttachRoom(area.size(), record.request);
-            fault = m_context.faults.TakeForRequest(record.request);
-            Answer answer = m_context.dispatch.Handle(record.request, m_channel->Notifications());
-            if (fault)
-                ApplyToAnswer(*fault, record.request, answer);
-            PutAnswer(packet, answer);
-            record.status = WriteAnswer(area, packet, answer.attached);
-        }
-    } catch (const std::exception&) {
-        CEventPacket answer;
-        answer.Status = kStatusServiceError;
-        record.status = WriteAnswer(area, answer);
-    }
+    const ServedImage served = ServeImage(area, m_channel->ClientPid(), [&](const Request& request) {
+        fault = m_context.faults.TakeForRequest(request);
+        Answer answer = m_context.dispatch.Handle(request, m_channel->Notifications());
+        if (fault)
+            ApplyToAnswer(*fault, request, answer);
+        return answer;
+    });
+    record.request = served.request;
+    record.refused = served.refused;
+    record.status = served.status;
     // Logged before the answer is signalled: a client that has its answer finds it in the log.
     const bool listened = record.request.command == ECommand::Listen;
     m_context.log.Add(std::move(record));

@@ -1,6 +1,5 @@
 #include "tests/fuzz/service_exchange.h"
 
-#include <exception>
 #include <variant>
 
 #include "link/event_packet.h"
@@ -42,27 +41,11 @@ ServiceExchange::ServiceExchange(const service::model::ModelConfig& config)
 
 std::uint16_t ServiceExchange::Serve(std::span<std::uint8_t> area)
 {
-    std::uint16_t status = 0;
-    try {
-        CEventPacket packet;
-        std::uint16_t refusal = packet.Unpack(area.data(), static_cast<std::uint32_t>(area.size()));
-        if (refusal == kStatusSuccess)
-            refusal = packet.IsValid();
-        if (refusal != kStatusSuccess) {
-            CEventPacket answer;
-            answer.Status = refusal;
-            status = service::WriteAnswer(area, answer);
-        } else {
-            service::Request request = service::RequestFromPacket(kClient, packet);
-            request.attachRoom = service::AttachRoom(area.size(), request);
-            const service::Answer answer = m_dispatch.Handle(request, m_pending);
-            Check(answer.attached.size() <= request.attachRoom);
-            service::PutAnswer(packet, answer);
-            status = service::WriteAnswer(area, packet, answer.attached);
-        }
-    } catch (const std::exception&) {
-        status = service::kStatusServiceError;
-    }
+    const std::uint16_t status = service::ServeImage(area, kClient, [this](const service::Request& request) {
+        service::Answer answer = m_dispatch.Handle(request, m_pending);
+        Check(answer.attached.size() <= request.attachRoom);
+        return answer;
+    }).status;
     Check(status != service::kStatusServiceError);
 
     // What the client's Unpack and the raw exchange's copy-back read.
