@@ -1,11 +1,11 @@
 // Standard exports for information and contexts.
+#include "access/handles.h"
 #include "api/call_frame.h"
 #include "api/info_dump_category.h"
 #include "api/wide_context.h"
 #include "diag/dump.h"
 #include "diag/trace.h"
 #include "info/wtinfo_dispatch.h"
-#include "ops/handles.h"
 #include "ops/operations.h"
 
 using namespace qor;

@@ -2,7 +2,7 @@
 // copy the answer back only when the operation succeeded.
 #pragma once
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 namespace qor {
 

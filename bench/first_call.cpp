@@ -8,7 +8,7 @@
 #include "bench/clock.h"
 #include "bench/partner.h"
 #include "bench/pen_partner.h"
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "service/tablet_service.h"
 
 namespace qor::bench {

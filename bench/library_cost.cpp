@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/round_trip.h"
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 namespace qor::bench {
 namespace {

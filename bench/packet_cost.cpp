@@ -9,7 +9,7 @@
 
 #include "bench/clock.h"
 #include "bench/pen_partner.h"
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 namespace qor::bench {
 namespace {

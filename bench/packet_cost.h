@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 namespace qor::bench {
 

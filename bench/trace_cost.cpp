@@ -5,7 +5,7 @@
 #include <string>
 
 #include "bench/clock.h"
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 namespace qor::bench {
 namespace {

@@ -2,13 +2,13 @@
 // names.
 #include <cstring>
 
+#include "access/button_table.h"
+#include "access/cursor_numbers.h"
+#include "access/service_data.h"
+#include "access/service_values.h"
 #include "diag/trace.h"
+#include "include/wintab.h"
 #include "info/cursor_items.h"
-#include "info/wintab.h"
-#include "ops/button_table.h"
-#include "ops/cursor_numbers.h"
-#include "ops/service_data.h"
-#include "ops/service_values.h"
 
 namespace {
 

@@ -4,17 +4,18 @@
 #include <cstring>
 #include <iterator>
 
+#include "access/button_table.h"
+#include "access/cursor_numbers.h"
+#include "access/info_output.h"
+#include "access/info_strings.h"
+#include "access/pressure_buttons.h"
+#include "access/service_data.h"
+#include "access/service_values.h"
 #include "diag/trace.h"
+#include "include/wintab.h"
 #include "info/category_walk.h"
 #include "info/cursor_items.h"
 #include "info/info_categories.h"
-#include "info/info_output.h"
-#include "info/info_strings.h"
-#include "info/wintab.h"
-#include "ops/button_table.h"
-#include "ops/cursor_numbers.h"
-#include "ops/service_data.h"
-#include "ops/service_values.h"
 
 namespace {
 

@@ -16,13 +16,3 @@ UINT WTInfoCsrBtnNames(std::int32_t cursor, char (&list)[kButtonNamesSize]);
 // The system action of each button, a byte each; a control whose function cannot be read fails
 // the item, with the bytes before it written and the rest zero.
 UINT WTInfoCsrSysBtnMap(std::int32_t cursor, LPVOID lpOutput);
-
-// The Wintab button that normal or tangent pressure drives, a byte.
-UINT WTInfoCsrNPButton(std::int32_t cursor, LPVOID lpOutput);
-UINT WTInfoCsrTPButton(std::int32_t cursor, LPVOID lpOutput);
-// Its release and press marks, two 32-bit values. The button is looked up also for a null output.
-UINT WTInfoCsrNPBtnMarks(std::int32_t cursor, LPVOID lpOutput);
-UINT WTInfoCsrTPBtnMarks(std::int32_t cursor, LPVOID lpOutput);
-// Its response curve, one 32-bit value per pressure level of the tablet (at most 256).
-UINT WTInfoCsrNPResponse(std::int32_t cursor, LPVOID lpOutput);
-UINT WTInfoCsrTPResponse(std::int32_t cursor, LPVOID lpOutput);

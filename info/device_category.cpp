@@ -2,16 +2,17 @@
 // is the tablet's system ID.
 #include <iterator>
 
+#include "access/cursor_numbers.h"
+#include "access/device_axes.h"
+#include "access/device_counts.h"
+#include "access/info_output.h"
+#include "access/info_strings.h"
+#include "access/service_data.h"
+#include "access/service_values.h"
 #include "diag/trace.h"
 #include "info/category_walk.h"
-#include "info/device_counts.h"
 #include "info/info_categories.h"
 #include "info/info_handlers.h"
-#include "info/info_output.h"
-#include "info/info_strings.h"
-#include "ops/cursor_numbers.h"
-#include "ops/service_data.h"
-#include "ops/service_values.h"
 
 namespace {
 

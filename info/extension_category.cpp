@@ -5,15 +5,15 @@
 #include <cstring>
 #include <iterator>
 
+#include "access/device_counts.h"
+#include "access/handles.h"
+#include "access/info_output.h"
+#include "access/info_strings.h"
+#include "access/service_data.h"
 #include "diag/trace.h"
+#include "include/wintab.h"
 #include "info/category_walk.h"
-#include "info/device_counts.h"
 #include "info/info_categories.h"
-#include "info/info_output.h"
-#include "info/info_strings.h"
-#include "info/wintab.h"
-#include "ops/handles.h"
-#include "ops/service_data.h"
 
 namespace {
 

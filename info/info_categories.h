@@ -10,8 +10,6 @@
 
 UINT WTInfoIfcCategory(UINT nIndex, LPVOID lpOutput, int wide);
 UINT WTInfoStaCategory(UINT nIndex, LPVOID lpOutput);
-// Context templates: `device` −1 for the two default categories; flavour 1 digitizing, 0 system.
-UINT GetWTDefaultContext(std::int32_t device, int flavour, UINT nIndex, LPVOID lpOutput, int wide);
 UINT WTInfoDvcCategory(std::int32_t device, UINT nIndex, LPVOID lpOutput, int wide);
 UINT WTInfoCsrCategory(std::int32_t cursor, UINT nIndex, LPVOID lpOutput, int wide);
 UINT WTInfoExtCategory(std::int32_t extension, UINT nIndex, LPVOID lpOutput, int wide);

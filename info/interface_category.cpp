@@ -1,23 +1,22 @@
 // WTI_INTERFACE: what the library and the service support as a whole.
 #include <iterator>
 
+#include "access/cursor_numbers.h"
+#include "access/device_counts.h"
+#include "access/info_output.h"
+#include "access/info_strings.h"
+#include "access/service_data.h"
+#include "access/service_values.h"
 #include "diag/trace.h"
 #include "info/category_walk.h"
-#include "info/device_counts.h"
 #include "info/info_categories.h"
 #include "info/info_handlers.h"
-#include "info/info_output.h"
-#include "info/info_strings.h"
-#include "ops/cursor_numbers.h"
-#include "ops/service_data.h"
-#include "ops/service_values.h"
 
 namespace {
 
 constexpr UINT kNameUnits = 255;
 constexpr UINT kSaveSize = sizeof(LOGCONTEXTA);  // what WTSave stores
 constexpr UINT kExtensions = 5;
-constexpr std::int32_t kLastCountMode = 2;
 
 constexpr ChainKey kRoot{EObjectIDTAA};
 
@@ -57,10 +56,10 @@ UINT WTInfoIfcImplVersion(LPVOID lpOutput) { return VersionItem(lpOutput, EParam
 
 UINT WTInfoIfcNDevices(LPVOID lpOutput, int countMode)
 {
-    const std::int32_t mode = countMode >= 0 && countMode <= kLastCountMode ? countMode : 0;
-    const ChainKey system[] = {{EObjectIDSystem}};
-    return CountItem(lpOutput, system, {EParameterIDCount, EObjectIDTablet, mode},
-                     "SimpleTAAEventCall failed (EParameterIDCount-EObjectIDTablet,Get)\r\n");
+    if (lpOutput == nullptr)
+        return kDwordSize;
+    const std::optional<std::uint32_t> count = AskDeviceCount(countMode);
+    return count ? PutDword(lpOutput, *count) : 0;
 }
 
 // Six cursor numbers per tablet; a count that cannot be read is reported as no cursors.

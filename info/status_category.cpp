@@ -2,14 +2,14 @@
 #include <algorithm>
 #include <iterator>
 
+#include "access/button_table.h"
+#include "access/device_counts.h"
+#include "access/info_output.h"
+#include "access/service_data.h"
+#include "access/service_values.h"
 #include "diag/trace.h"
 #include "info/category_walk.h"
-#include "info/device_counts.h"
 #include "info/info_categories.h"
-#include "info/info_output.h"
-#include "ops/button_table.h"
-#include "ops/service_data.h"
-#include "ops/service_values.h"
 
 namespace {
 

@@ -2,10 +2,11 @@
 
 #include <cstdint>
 
+#include "context_record/default_context.h"
 #include "diag/trace.h"
+#include "include/wintab.h"
 #include "info/info_categories.h"
 #include "info/info_handlers.h"
-#include "info/wintab.h"
 
 namespace {
 

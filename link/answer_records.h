@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "settings/map_references.h"
+
 // A version as the service and the library state it: 7.5.1.43 is major 7, minor 5, revision 1,
 // build 43 (the stage codes the letter of a version text, 5 for none).
 struct VersionRecord {
@@ -15,14 +17,3 @@ struct VersionRecord {
     friend bool operator==(const VersionRecord&, const VersionRecord&) = default;
 };
 static_assert(sizeof(VersionRecord) == 5);
-
-// The 8 bytes of a notification's in-process map reference: the map's address, then the address
-// of its reference-count block, both 32-bit. Only an address the library can prove to be one of
-// its own live maps may be turned back into a map.
-struct SettingsMapReference {
-    std::uint32_t object = 0;
-    std::uint32_t counter = 0;
-
-    friend bool operator==(const SettingsMapReference&, const SettingsMapReference&) = default;
-};
-inline constexpr std::uint32_t kSettingsMapReferenceSize = 8;

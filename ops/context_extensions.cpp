@@ -4,12 +4,12 @@
 #include <optional>
 #include <span>
 
+#include "access/handles.h"
+#include "access/service_data.h"
+#include "access/tablet_range.h"
 #include "diag/trace.h"
 #include "link/image_bytes.h"
-#include "ops/handles.h"
 #include "ops/operations.h"
-#include "ops/service_data.h"
-#include "ops/tablet_range.h"
 
 namespace {
 

@@ -7,18 +7,18 @@
 #include <limits>
 #include <optional>
 
+#include "access/answer_data.h"
+#include "access/device_counts.h"
+#include "access/handles.h"
+#include "access/service_data.h"
+#include "access/tablet_range.h"
+#include "context_record/context_translation.h"
 #include "diag/trace.h"
-#include "info/context_translation.h"
-#include "info/device_counts.h"
 #include "link/event_packet.h"
 #include "link/image_bytes.h"
 #include "link/request_path.h"
-#include "ops/answer_data.h"
-#include "ops/handles.h"
 #include "ops/operations.h"
 #include "ops/packet_size.h"
-#include "ops/service_data.h"
-#include "ops/tablet_range.h"
 
 using qor::kStatusRequestFailed;
 

@@ -1,15 +1,15 @@
 // Close, enable, overlap, get and set of an open context: each repeats itself on every tablet
 // an all-tablets handle spans, through the copy's per-tablet handle.
+#include "access/handles.h"
+#include "access/service_data.h"
+#include "access/tablet_range.h"
+#include "context_record/context_translation.h"
+#include "context_record/default_context.h"
 #include "diag/trace.h"
-#include "info/context_translation.h"
-#include "info/info_categories.h"
 #include "link/event_packet.h"
 #include "link/request_path.h"
-#include "ops/handles.h"
 #include "ops/operations.h"
 #include "ops/packet_size.h"
-#include "ops/service_data.h"
-#include "ops/tablet_range.h"
 
 using qor::kAddressByHandle;
 using qor::kStatusRequestFailed;

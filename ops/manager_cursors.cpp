@@ -5,14 +5,14 @@
 #include <new>
 #include <span>
 
+#include "access/button_table.h"
+#include "access/cursor_numbers.h"
+#include "access/device_counts.h"
+#include "access/handles.h"
 #include "diag/trace.h"
-#include "info/device_counts.h"
 #include "link/event_packet.h"
 #include "link/image_bytes.h"
 #include "link/request_path.h"
-#include "ops/button_table.h"
-#include "ops/cursor_numbers.h"
-#include "ops/handles.h"
 #include "ops/operations.h"
 #include "ops/pressure_marks.h"
 

@@ -3,16 +3,16 @@
 #include <cstdint>
 #include <span>
 
+#include "access/handles.h"
+#include "access/service_data.h"
+#include "access/service_values.h"
+#include "access/tablet_range.h"
+#include "context_record/context_translation.h"
 #include "diag/trace.h"
-#include "info/context_translation.h"
 #include "link/event_packet.h"
 #include "link/image_bytes.h"
 #include "link/request_path.h"
-#include "ops/handles.h"
 #include "ops/operations.h"
-#include "ops/service_data.h"
-#include "ops/service_values.h"
-#include "ops/tablet_range.h"
 
 using qor::kStatusRequestFailed;
 

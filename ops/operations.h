@@ -2,7 +2,7 @@
 // tablet service and answers the Wintab result, 0 meaning failure.
 #pragma once
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 HCTX _WTOpen(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable);
 BOOL _WTClose(HCTX hCtx);

@@ -2,12 +2,12 @@
 
 #include <array>
 
+#include "access/handles.h"
+#include "access/service_data.h"
+#include "access/service_values.h"
 #include "diag/short_lock.h"
 #include "diag/trace.h"
 #include "link/request_path.h"
-#include "ops/handles.h"
-#include "ops/service_data.h"
-#include "ops/service_values.h"
 
 namespace {
 

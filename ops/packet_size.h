@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 // Bytes of one PACKET with the items of `data`, in PACKET order; `mode` (relative items) changes
 // values, never widths.

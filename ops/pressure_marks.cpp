@@ -2,13 +2,13 @@
 
 #include <cstdint>
 
+#include "access/button_table.h"
+#include "access/cursor_numbers.h"
+#include "access/handles.h"
+#include "access/pressure_buttons.h"
 #include "diag/trace.h"
-#include "info/info_categories.h"
 #include "link/event_packet.h"
 #include "link/request_path.h"
-#include "ops/button_table.h"
-#include "ops/cursor_numbers.h"
-#include "ops/handles.h"
 
 namespace {
 
@@ -60,7 +60,10 @@ bool SetButtonMarks(UINT cursor, const ButtonTable& table, const PressureButton&
 std::optional<std::uint16_t> PressureButtonControl(UINT cursor, const ButtonTable& table, UINT item)
 {
     BYTE wintabButton = 0;
-    if (WTInfoCsrCategory(static_cast<std::int32_t>(cursor), item, &wintabButton, 0) == 0 ||
+    const std::int32_t number = static_cast<std::int32_t>(cursor);
+    const UINT read = item == CSR_NPBUTTON ? WTInfoCsrNPButton(number, &wintabButton)
+                                           : WTInfoCsrTPButton(number, &wintabButton);
+    if (read == 0 ||
         wintabButton >= table.count)
         return std::nullopt;
     return table.entries[wintabButton];

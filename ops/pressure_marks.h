@@ -4,8 +4,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "info/wintab.h"
-#include "ops/button_table.h"
+#include "access/button_table.h"
+#include "include/wintab.h"
 
 // A low mark of 65535 leaves that button's marks alone. TRUE also when the cursor has neither
 // pressure button.

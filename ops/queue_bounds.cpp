@@ -2,12 +2,12 @@
 // size (WTQueueSizeGet, WTQueueSizeSet).
 #include <cstdint>
 
+#include "access/answer_data.h"
+#include "access/handles.h"
 #include "diag/trace.h"
 #include "link/event_packet.h"
 #include "link/image_bytes.h"
 #include "link/request_path.h"
-#include "ops/answer_data.h"
-#include "ops/handles.h"
 #include "ops/operations.h"
 
 namespace {

@@ -8,11 +8,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "access/handles.h"
+#include "access/queue_data.h"
 #include "diag/trace.h"
-#include "ops/handles.h"
 #include "ops/operations.h"
 #include "ops/packet_size.h"
-#include "ops/queue_data.h"
 
 namespace {
 

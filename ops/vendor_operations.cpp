@@ -3,14 +3,14 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "access/answer_data.h"
+#include "access/service_data.h"
+#include "access/tablet_range.h"
 #include "diag/trace.h"
 #include "link/control_block.h"
 #include "link/event_packet.h"
 #include "link/request_path.h"
 #include "link/version_text.h"
-#include "ops/answer_data.h"
-#include "ops/service_data.h"
-#include "ops/tablet_range.h"
 
 namespace {
 

@@ -3,11 +3,21 @@
 // reference is taken. An address from anywhere else names nothing.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
-#include "link/answer_records.h"
-
 class CSettingsMap;
+
+// The 8 bytes of a notification's in-process map reference: the map's address, then the address
+// of its reference-count block, both 32-bit. Only an address the library can prove to be one of
+// its own live maps may be turned back into a map.
+struct SettingsMapReference {
+    std::uint32_t object = 0;
+    std::uint32_t counter = 0;
+
+    friend bool operator==(const SettingsMapReference&, const SettingsMapReference&) = default;
+};
+inline constexpr std::uint32_t kSettingsMapReferenceSize = 8;
 
 namespace qor {
 

@@ -1,6 +1,6 @@
 #include "tools/item_table.h"
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 namespace qor::report {
 namespace {

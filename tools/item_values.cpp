@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 namespace qor::report {
 namespace {

@@ -1,6 +1,6 @@
 #include "tools/json_writer.h"
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "tools/item_values.h"
 
 namespace qor::report {

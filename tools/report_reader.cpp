@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "tools/item_table.h"
 #include "tools/tablet_ids.h"
 

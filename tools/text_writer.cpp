@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "tools/item_values.h"
 
 namespace qor::report {

@@ -1,6 +1,6 @@
 #include "service/model/context_messages.h"
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "link/vocabulary.h"
 #include "service/model/key_resolver.h"
 #include "service/model/value_bytes.h"

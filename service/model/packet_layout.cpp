@@ -2,7 +2,7 @@
 
 #include <bit>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "service/model/value_bytes.h"
 
 namespace qor::service::model {

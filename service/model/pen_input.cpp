@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "link/vocabulary.h"
 #include "service/model/context_mapping.h"
 #include "service/model/context_messages.h"

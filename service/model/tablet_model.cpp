@@ -4,7 +4,7 @@
 #include <memory>
 #include <variant>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "service/model/config_reader.h"
 #include "service/model/context_messages.h"
 #include "service/model/default_config.h"

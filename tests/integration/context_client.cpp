@@ -36,7 +36,7 @@
 #include <string>
 #include <vector>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "tests/support/client_requests.h"
 #include "tests/support/process_counts.h"
 

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "link/vocabulary.h"
 #include "tests/integration/context_processes.h"
 #include "tests/integration/info_processes.h"

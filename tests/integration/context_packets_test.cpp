@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "tests/integration/context_processes.h"
 #include "tests/integration/info_processes.h"
 #include "tests/support/client_requests.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "tests/support/process_counts.h"
 
 namespace {

@@ -4,7 +4,7 @@
 // nothing.
 #include <gtest/gtest.h>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "tests/integration/info_processes.h"
 
 namespace qor::test {

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "tests/integration/info_processes.h"
 #include "tests/support/client_requests.h"
 #include "tests/support/settings_registry.h"

@@ -17,7 +17,7 @@
 #include <optional>
 #include <sstream>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "tests/integration/context_processes.h"
 #include "tests/support/client_requests.h"
 #include "tests/support/settings_registry.h"

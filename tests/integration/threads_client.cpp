@@ -33,7 +33,7 @@
 #include <thread>
 #include <vector>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "tests/support/client_requests.h"
 
 struct HCTX__;

@@ -23,6 +23,7 @@ grep -Eq "^Qor_Tablet.dll: [0-9]+ bytes stripped \([0-9]+ bytes as built\)$" "$w
 # The listing, folders left out.
 expected=$(cd "$root" && {
   printf '%s\n' Qor_Tablet.dll Qor_Tablet.dll.debug tablet-sim.exe tablet_report.exe tablet_canvas.exe README.md
+  ls include | sed 's|^|include/|'
   ls service/configs | sed 's|^|configs/|'
   ls service/strokes | sed 's|^|strokes/|'
 } | sed "s|^|Qor_Tablet-$version/|" | sort)
@@ -32,6 +33,14 @@ listed=$(unzip -Z1 "$archive" | grep -v '/$' | sort)
 unzip -q "$archive" -d "$work/unpacked"
 unpacked="$work/unpacked/Qor_Tablet-$version"
 dll="$unpacked/Qor_Tablet.dll"
+# The shipped header is all an application needs to call the library.
+cat >"$work/app.cpp" <<'APP'
+#include "wintab.h"
+static_assert(sizeof(LOGCONTEXTA) == 172 && WTI_DEVICES == 100);
+UINT Devices() { UINT n = 0; return WTInfoA(WTI_INTERFACE, IFC_NDEVICES, &n) ? n : 0; }
+APP
+i686-w64-mingw32-g++ -std=c++20 -fsyntax-only -I"$unpacked/include" "$work/app.cpp" ||
+  fail "an application does not compile against the archive's include/wintab.h"
 sections() { i686-w64-mingw32-objdump -h "$1" | awk '$1 ~ /^[0-9]+$/ { print $2 }'; }
 exports() { i686-w64-mingw32-objdump -p "$1" | sed -n '/^\[Ordinal\/Name Pointer\] Table/,/^$/p'; }
 # Every section but the debug ones (the relocations among them), and the link to the debug file.

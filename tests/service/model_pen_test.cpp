@@ -5,7 +5,7 @@
 
 #include <variant>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "link/image_bytes.h"
 #include "link/queue_attachment.h"
 #include "service/model/config_reader.h"

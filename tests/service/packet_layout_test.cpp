@@ -2,7 +2,7 @@
 // output area.
 #include <gtest/gtest.h>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "link/image_bytes.h"
 #include "service/model/context_mapping.h"
 #include "service/model/packet_layout.h"

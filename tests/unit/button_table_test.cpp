@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "access/button_table.h"
 #include "link/event_packet.h"
 #include "link/request_path.h"
-#include "ops/button_table.h"
 #include "ops/pressure_marks.h"
 #include "service/request_log.h"
 #include "tests/unit/library_service.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "tests/unit/library_service.h"
 
 namespace qor::test {

@@ -6,9 +6,10 @@
 #include <algorithm>
 #include <cstring>
 
+#include "access/service_data.h"
+#include "context_record/default_context.h"
 #include "info/info_categories.h"
 #include "ops/operations.h"
-#include "ops/service_data.h"
 #include "tests/unit/context_fixture.h"
 
 namespace qor::test {

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "info/wtinfo_dispatch.h"
 #include "tests/unit/library_service.h"
 

@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "info/context_translation.h"
+#include "context_record/context_translation.h"
 #include "tests/unit/context_fixture.h"
 
 namespace qor::test {

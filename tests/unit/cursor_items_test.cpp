@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "info/wtinfo_dispatch.h"
 #include "tests/unit/library_service.h"
 

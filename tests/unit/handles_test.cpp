@@ -1,9 +1,9 @@
 // Context handles are judged by their bits alone; manager handles by the service.
 #include <windows.h>
 
+#include "access/handles.h"
 #include "link/event_packet.h"
 #include "link/request_path.h"
-#include "ops/handles.h"
 #include "tests/unit/library_service.h"
 
 namespace qor::test {

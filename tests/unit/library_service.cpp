@@ -5,11 +5,11 @@
 #include <memory>
 #include <mutex>
 
+#include "access/service_data.h"
 #include "diag/text_encoding.h"
 #include "diag/trace.h"
 #include "link/channel_state.h"
 #include "link/image_bytes.h"
-#include "ops/service_data.h"
 #include "service/model/config_reader.h"
 #include "service/model/tablet_model.h"
 #include "tests/support/scratch.h"

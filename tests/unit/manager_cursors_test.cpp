@@ -4,8 +4,8 @@
 
 #include <array>
 
+#include "include/wintab.h"
 #include "info/info_categories.h"
-#include "info/wintab.h"
 #include "ops/operations.h"
 #include "tests/unit/context_fixture.h"
 

@@ -3,9 +3,9 @@
 // the default-context handles without a request of their own, and the context handling switch.
 #include <windows.h>
 
-#include "info/wintab.h"
+#include "access/service_data.h"
+#include "include/wintab.h"
 #include "ops/operations.h"
-#include "ops/service_data.h"
 #include "ops/vendor_operations.h"
 #include "tests/unit/context_fixture.h"
 

@@ -2,10 +2,10 @@
 
 #include <windows.h>
 
+#include "access/service_data.h"
 #include "link/image_bytes.h"
 #include "link/object_key.h"
 #include "ops/packet_size.h"
-#include "ops/service_data.h"
 #include "ops/vendor_operations.h"
 
 namespace qor::test {

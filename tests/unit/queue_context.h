@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "tests/unit/library_service.h"
 
 namespace qor::test {

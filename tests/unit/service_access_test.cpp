@@ -4,10 +4,10 @@
 
 #include <functional>
 
-#include "info/device_counts.h"
-#include "ops/cursor_numbers.h"
-#include "ops/queue_data.h"
-#include "ops/service_data.h"
+#include "access/cursor_numbers.h"
+#include "access/device_counts.h"
+#include "access/queue_data.h"
+#include "access/service_data.h"
 #include "tests/unit/library_service.h"
 
 namespace qor::test {

@@ -2,9 +2,9 @@
 // byte as they lay in the shared area.
 #include <windows.h>
 
+#include "access/service_data.h"
 #include "link/object_key.h"
 #include "link/packet_image.h"
-#include "ops/service_data.h"
 #include "ops/vendor_operations.h"
 #include "tests/unit/library_service.h"
 

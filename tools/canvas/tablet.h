@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 namespace qor::canvas {
 

@@ -1,4 +1,4 @@
-// The few Win32 types info/wintab.h declares its records with, for the host build of the
+// The few Win32 types include/wintab.h declares its records with, for the host build of the
 // service's tablet model, which reads only the Wintab constants. Sizes as on 32-bit Windows.
 #pragma once
 
@@ -13,3 +13,11 @@ typedef int BOOL;
 typedef char16_t WCHAR;
 typedef std::intptr_t LPARAM;
 #define WINAPI
+typedef std::uintptr_t WPARAM;
+typedef std::intptr_t LRESULT;
+typedef void* LPVOID;
+typedef int* LPINT;
+typedef BYTE* LPBYTE;
+typedef char* LPSTR;
+typedef WCHAR* LPWSTR;
+typedef struct HWND__* HWND;

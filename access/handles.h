@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 inline constexpr std::uint32_t kHCtxDefaultFlag = 0x400;
 

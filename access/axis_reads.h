@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <span>
 
-#include "info/info_output.h"
-#include "info/wintab.h"
+#include "access/info_output.h"
+#include "include/wintab.h"
 #include "link/image_bytes.h"
 
 inline constexpr UINT kMissingUnits = 255;

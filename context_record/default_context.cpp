@@ -2,10 +2,10 @@
 // first tablet's template; only CTX_DEVICE reports them as all tablets.
 #include <iterator>
 
-#include "info/context_template_handlers.h"
-#include "info/default_context.h"
-#include "info/wintab.h"
-#include "ops/service_data.h"
+#include "access/service_data.h"
+#include "context_record/context_template_handlers.h"
+#include "context_record/default_context.h"
+#include "include/wintab.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
-#include "ops/tablet_range.h"
+#include "access/tablet_range.h"
 
 #include <algorithm>
 
-#include "info/device_counts.h"
-#include "ops/handles.h"
+#include "access/device_counts.h"
+#include "access/handles.h"
 
 TabletRange AllTabletIndices() { return {0, std::min(GetNumTablets(0), kMostTabletIndices)}; }
 

@@ -1,11 +1,13 @@
-#include "info/device_counts.h"
+#include "access/device_counts.h"
 
+#include "access/device_axes.h"
+#include "access/service_data.h"
 #include "diag/trace.h"
-#include "info/info_handlers.h"
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 namespace {
 
+constexpr std::int32_t kLastCountMode = 2;
 constexpr std::uint32_t kMostCurvePoints = 256;
 
 // Unsigned, so that an axis turned upside down also gives the most points.
@@ -19,10 +21,14 @@ std::uint32_t CurvePoints(const AXIS& axis)
 
 std::optional<std::uint32_t> AskDeviceCount(int countMode)
 {
-    UINT count = 0;
-    if (WTInfoIfcNDevices(&count, countMode) == 0)
+    const std::int32_t mode = countMode >= 0 && countMode <= kLastCountMode ? countMode : 0;
+    const ChainKey system[] = {{EObjectIDSystem}};
+    const std::optional<std::uint16_t> count = GetAnswerWord(system, {EParameterIDCount, EObjectIDTablet, mode});
+    if (!count) {
+        TRACE_DEBUG("SimpleTAAEventCall failed (EParameterIDCount-EObjectIDTablet,Get)\r\n");
         return std::nullopt;
-    return count;
+    }
+    return *count;
 }
 
 std::uint32_t GetNumTablets(int countMode)

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 inline constexpr std::uint32_t kCtxRequestFailed = 65535;
 

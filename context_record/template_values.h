@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <optional>
 
+#include "access/service_data.h"
+#include "access/service_values.h"
 #include "link/image_bytes.h"
-#include "ops/service_data.h"
-#include "ops/service_values.h"
 
 template <std::unsigned_integral T>
 std::optional<T> TempleteValue(std::uint32_t systemId, std::int32_t parameter)

@@ -1,7 +1,7 @@
-#include "ops/handles.h"
+#include "access/handles.h"
 
+#include "access/service_data.h"
 #include "diag/trace.h"
-#include "ops/service_data.h"
 
 namespace {
 

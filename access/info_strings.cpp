@@ -1,4 +1,4 @@
-#include "info/info_strings.h"
+#include "access/info_strings.h"
 
 #include <cstring>
 

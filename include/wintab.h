@@ -1,5 +1,8 @@
-// The Wintab records, handles and constants this library speaks, as the Wintab 1.4 interface
-// lays them out for 32-bit Windows.
+// The public header of Qor_Tablet.dll: the Wintab 1.4 records, handles, constants and functions,
+// as the interface lays them out for 32-bit Windows. A C++ application compiles against it with
+// this folder on its include path (#include "wintab.h") and loads the library as Wintab32.dll,
+// by name or through an import library; the library, tablet-sim and the tools compile against
+// the same file.
 #pragma once
 
 #include <windows.h>
@@ -268,3 +271,52 @@ constexpr UINT WT_PROXIMITY = WT_DEFBASE + 5;
 constexpr UINT WT_INFOCHANGE = WT_DEFBASE + 6;
 constexpr UINT WT_CSRCHANGE = WT_DEFBASE + 7;
 constexpr UINT WT_PACKETEXT = WT_DEFBASE + 8;
+
+// The functions, as the library exports them (undecorated names).
+extern "C" {
+UINT WINAPI WTInfoA(UINT wCategory, UINT nIndex, LPVOID lpOutput);
+UINT WINAPI WTInfoW(UINT wCategory, UINT nIndex, LPVOID lpOutput);
+HCTX WINAPI WTOpenA(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable);
+HCTX WINAPI WTOpenW(HWND hWnd, LPLOGCONTEXTW lpLogCtx, BOOL fEnable);
+BOOL WINAPI WTClose(HCTX hCtx);
+int WINAPI WTPacketsGet(HCTX hCtx, int cMaxPkts, LPVOID lpPkts);
+BOOL WINAPI WTPacket(HCTX hCtx, UINT wSerial, LPVOID lpPkt);
+BOOL WINAPI WTEnable(HCTX hCtx, BOOL fEnable);
+BOOL WINAPI WTOverlap(HCTX hCtx, BOOL fToTop);
+BOOL WINAPI WTConfig(HCTX hCtx, HWND hWnd);
+BOOL WINAPI WTGetA(HCTX hCtx, LPLOGCONTEXTA lpLogCtx);
+BOOL WINAPI WTGetW(HCTX hCtx, LPLOGCONTEXTW lpLogCtx);
+BOOL WINAPI WTSetA(HCTX hCtx, LPLOGCONTEXTA lpLogCtx);
+BOOL WINAPI WTSetW(HCTX hCtx, LPLOGCONTEXTW lpLogCtx);
+BOOL WINAPI WTExtGet(HCTX hCtx, UINT wExt, LPVOID lpData);
+BOOL WINAPI WTExtSet(HCTX hCtx, UINT wExt, LPVOID lpData);
+BOOL WINAPI WTSave(HCTX hCtx, LPVOID lpSaveInfo);
+HCTX WINAPI WTRestore(HWND hWnd, LPVOID lpSaveInfo, BOOL fEnable);
+int WINAPI WTPacketsPeek(HCTX hCtx, int cMaxPkts, LPVOID lpPkts);
+int WINAPI WTDataGet(HCTX hCtx, UINT wBegin, UINT wEnd, int cMaxPkts, LPVOID lpPkts, LPINT lpNPkts);
+int WINAPI WTDataPeek(HCTX hCtx, UINT wBegin, UINT wEnd, int cMaxPkts, LPVOID lpPkts, LPINT lpNPkts);
+int WINAPI WTQueueSizeGet(HCTX hCtx);
+BOOL WINAPI WTQueueSizeSet(HCTX hCtx, int nPkts);
+BOOL WINAPI WTQueuePacketsEx(HCTX hCtx, UINT* lpOld, UINT* lpNew);
+
+HMGR WINAPI WTMgrOpen(HWND hWnd, UINT wMsgBase);
+BOOL WINAPI WTMgrClose(HMGR hMgr);
+BOOL WINAPI WTMgrContextEnum(HMGR hMgr, WTENUMPROC lpEnumFunc, LPARAM lParam);
+HWND WINAPI WTMgrContextOwner(HMGR hMgr, HCTX hCtx);
+HCTX WINAPI WTMgrDefContext(HMGR hMgr, BOOL fSystem);
+HCTX WINAPI WTMgrDefContextEx(HMGR hMgr, UINT wDevice, BOOL fSystem);
+UINT WINAPI WTMgrDeviceConfig(HMGR hMgr, UINT wDevice, HWND hWnd);
+BOOL WINAPI WTMgrExt(HMGR hMgr, UINT wExt, LPVOID lpData);
+BOOL WINAPI WTMgrCsrEnable(HMGR hMgr, UINT wCursor, BOOL fEnable);
+BOOL WINAPI WTMgrCsrButtonMap(HMGR hMgr, UINT wCursor, LPBYTE lpLogBtns, LPBYTE lpSysBtns);
+BOOL WINAPI WTMgrCsrPressureBtnMarks(HMGR hMgr, UINT wCsr, DWORD lpNMarks, DWORD lpTMarks);
+BOOL WINAPI WTMgrCsrPressureBtnMarksEx(HMGR hMgr, UINT wCsr, UINT* lpNMarks, UINT* lpTMarks);
+BOOL WINAPI WTMgrCsrPressureResponse(HMGR hMgr, UINT wCsr, UINT* lpNResp, UINT* lpTResp);
+BOOL WINAPI WTMgrCsrExt(HMGR hMgr, UINT wCsr, UINT wExt, LPVOID lpData);
+BOOL WINAPI WTMgrConfigReplaceExA(HMGR hMgr, BOOL fInstall, LPSTR lpszModule, LPSTR lpszCfgProc);
+BOOL WINAPI WTMgrConfigReplaceExW(HMGR hMgr, BOOL fInstall, LPWSTR lpszModule, LPWSTR lpszCfgProc);
+HWTHOOK WINAPI WTMgrPacketHookExA(HMGR hMgr, int nType, LPSTR lpszModule, LPSTR lpszHookProc);
+HWTHOOK WINAPI WTMgrPacketHookExW(HMGR hMgr, int nType, LPWSTR lpszModule, LPWSTR lpszHookProc);
+BOOL WINAPI WTMgrPacketUnhook(HWTHOOK hHook);
+LRESULT WINAPI WTMgrPacketHookNext(HWTHOOK hHook, int nCode, WPARAM wParam, LPARAM lParam);
+}

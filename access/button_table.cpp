@@ -1,10 +1,10 @@
-#include "ops/button_table.h"
+#include "access/button_table.h"
 
 #include <string_view>
 
+#include "access/cursor_numbers.h"
+#include "access/service_data.h"
 #include "diag/trace.h"
-#include "ops/cursor_numbers.h"
-#include "ops/service_data.h"
 
 namespace {
 

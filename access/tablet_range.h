@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "ops/service_data.h"
+#include "access/service_data.h"
 
 // A handle's tablet field holds at most 31 system IDs: no range reaches further, whatever count
 // the service gives.

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "link/vocabulary.h"
 
 // Reads the context into `record` (zeroed first; on failure it keeps what was read). Tablet −1

@@ -1,14 +1,14 @@
-#include "info/context_fields.h"
+#include "context_record/context_fields.h"
 
 #include <array>
 #include <cstring>
 #include <span>
 
+#include "access/handles.h"
+#include "access/service_data.h"
+#include "context_record/context_translation.h"
 #include "diag/trace.h"
-#include "info/context_translation.h"
 #include "link/image_bytes.h"
-#include "ops/handles.h"
-#include "ops/service_data.h"
 
 using qor::ReadLe;
 using qor::WriteLe;

@@ -1,9 +1,8 @@
 // The frame of the context templates (WTI_DEFCONTEXT, WTI_DEFSYSCTX, WTI_DDCTXS, WTI_DSCTXS): a
 // whole record is a LOGCONTEXTA or LOGCONTEXTW, whose name always fills its lcName field.
+#include "context_record/default_context.h"
 #include "diag/trace.h"
-#include "info/default_context.h"
-#include "info/info_categories.h"
-#include "info/wintab.h"
+#include "include/wintab.h"
 
 namespace {
 

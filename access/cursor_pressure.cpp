@@ -4,14 +4,14 @@
 #include <new>
 #include <span>
 
+#include "access/button_table.h"
+#include "access/cursor_numbers.h"
+#include "access/device_counts.h"
+#include "access/info_output.h"
+#include "access/pressure_buttons.h"
+#include "access/service_data.h"
+#include "access/service_values.h"
 #include "diag/trace.h"
-#include "info/cursor_items.h"
-#include "info/device_counts.h"
-#include "info/info_output.h"
-#include "ops/button_table.h"
-#include "ops/cursor_numbers.h"
-#include "ops/service_data.h"
-#include "ops/service_values.h"
 
 namespace {
 

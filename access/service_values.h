@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
+#include "access/service_data.h"
 #include "link/image_bytes.h"
-#include "ops/service_data.h"
 
 template <std::unsigned_integral T, class Getter>
 std::optional<T> ExactValue(Getter&& get)

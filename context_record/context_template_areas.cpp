@@ -2,12 +2,12 @@
 // the system cursor's rectangle and sensitivity. Each reads one three-coordinate value.
 #include <array>
 
+#include "access/axis_reads.h"
+#include "access/device_axes.h"
+#include "access/info_output.h"
+#include "context_record/context_template_handlers.h"
+#include "context_record/template_values.h"
 #include "diag/trace.h"
-#include "info/axis_reads.h"
-#include "info/context_template_handlers.h"
-#include "info/info_handlers.h"
-#include "info/info_output.h"
-#include "info/template_values.h"
 
 namespace {
 

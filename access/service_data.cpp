@@ -1,12 +1,12 @@
-#include "ops/service_data.h"
+#include "access/service_data.h"
 
 #include <initializer_list>
 
+#include "access/answer_data.h"
+#include "access/cursor_numbers.h"
 #include "diag/trace.h"
 #include "link/event_packet.h"
 #include "link/request_path.h"
-#include "ops/answer_data.h"
-#include "ops/cursor_numbers.h"
 
 using qor::kAddressByHandle;
 using qor::kAddressByPosition;

@@ -1,13 +1,13 @@
-#include "info/context_translation.h"
+#include "context_record/context_translation.h"
 
 #include <cstring>
 #include <optional>
 
+#include "access/device_axes.h"
+#include "access/handles.h"
+#include "access/service_data.h"
+#include "context_record/context_fields.h"
 #include "diag/trace.h"
-#include "info/context_fields.h"
-#include "info/info_handlers.h"
-#include "ops/handles.h"
-#include "ops/service_data.h"
 
 namespace {
 

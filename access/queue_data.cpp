@@ -1,4 +1,4 @@
-#include "ops/queue_data.h"
+#include "access/queue_data.h"
 
 #include "diag/trace.h"
 #include "link/event_packet.h"

@@ -1,12 +1,12 @@
 // The single fields of a context template: its name, options, status, locks, message base,
 // device, packet rate, packet items and masks, system mode.
+#include "access/info_output.h"
+#include "access/info_strings.h"
+#include "access/service_values.h"
+#include "context_record/context_template_handlers.h"
+#include "context_record/template_values.h"
 #include "diag/trace.h"
-#include "info/context_template_handlers.h"
-#include "info/info_output.h"
-#include "info/info_strings.h"
-#include "info/template_values.h"
-#include "info/wintab.h"
-#include "ops/service_values.h"
+#include "include/wintab.h"
 
 namespace {
 

@@ -6,4 +6,8 @@
 
 #include <cstdint>
 
+// The template frame: one item, or for index 0 the whole record. `device` −1 for the two default
+// categories; flavour 1 digitizing, 0 system.
+UINT GetWTDefaultContext(std::int32_t device, int flavour, UINT nIndex, LPVOID lpOutput, int wide);
+
 UINT WTDefaultContext(std::int32_t device, int flavour, UINT nIndex, LPVOID lpOutput, int wide);

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-#include "info/wintab.h"
+#include "include/wintab.h"
 #include "link/image_bytes.h"
 
 inline constexpr UINT kAxisSize = sizeof(AXIS);

@@ -3,11 +3,11 @@
 // tablet's.
 #include <algorithm>
 
+#include "access/axis_reads.h"
+#include "access/device_axes.h"
+#include "access/device_counts.h"
+#include "access/service_data.h"
 #include "diag/trace.h"
-#include "info/axis_reads.h"
-#include "info/device_counts.h"
-#include "info/info_handlers.h"
-#include "ops/service_data.h"
 
 namespace {
 

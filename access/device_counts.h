@@ -1,4 +1,5 @@
-// Counts that the operations and the categories read through the interface and device items.
+// Counts that the operations and the categories read from the service: tablets, and the points of
+// a pressure curve.
 #pragma once
 
 #include <cstdint>
