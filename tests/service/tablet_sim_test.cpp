@@ -31,6 +31,8 @@ struct RunningSim {
     explicit RunningSim(const std::wstring& arguments = L"") : process(Sim(arguments), false)
     {
         EXPECT_EQ(process.ReadLine(), "ready");
+        // The test run's desktop is shared with tests that click and close windows of their own.
+        EXPECT_EQ(process.Command("mouse off"), "ok");
     }
     ChildProcess process;
 };
