@@ -119,12 +119,12 @@ TEST_F(QueueBound, OnlyPacketsThatArrivedWholeAreCounted)
         EXPECT_EQ(_WTPacket(Context(), 1, packets.data()), c.counted != 0 ? TRUE : FALSE) << "its one packet arrived";
     }
     AttachAndClaim(4 * kQueuePacketSize, 4);
-    EXPECT_EQ(_WTPacketsPeek(Context(), 4, nullptr), 0) << "nothing arrives without a buffer";
+    EXPECT_EQ(_WTPacketsPeek(Context(), 4, nullptr), 4) << "without a buffer nothing is written: the service's count";
 }
 
 KeyChain LayoutChain(std::uint32_t handle, std::int32_t parameter)
 {
-    return {{0, EObjectIDTablet, 1, {}}, {0, EObjectIDTabletMgr, 0, {}}, {1, EObjectIDContext, handle, {}},
+    return {{0, EObjectIDTablet, 0, {}}, {0, EObjectIDTabletMgr, 0, {}}, {1, EObjectIDContext, handle, {}},
             {0, parameter, 0, {}}};
 }
 
