@@ -89,7 +89,7 @@ TEST_F(Contexts, TheOwnerHearsOfEachChangeAndTheServiceHoldsIt)
     EXPECT_EQ(Field(read, offsetof(LOGCONTEXTA, lcOutExtX)), 1000u);
     EXPECT_EQ(Field(read, offsetof(LOGCONTEXTA, lcOutExtY)), static_cast<std::uint32_t>(-500));
     EXPECT_EQ(Field(read, offsetof(LOGCONTEXTA, lcOptions)), CXO_MESSAGES | 0x10u) << "with the service's bit 4";
-    EXPECT_EQ(sim.Command("get " + ContextChain(1, context, EParameterIDOutputExtent)), "ok " + Hex32(1000, -500, 0));
+    EXPECT_EQ(sim.Command("get " + ContextChain(0, context, EParameterIDOutputExtent)), "ok " + Hex32(1000, -500, 0));
 
     EXPECT_EQ(client.Command("overlap " + handle + " 1"), "1");
     EXPECT_EQ(client.Command("enable " + handle + " 0"), "1");
@@ -182,9 +182,9 @@ TEST_F(Contexts, TheOpensRequestsAndItsUndoAreInTheServiceLog)
     const std::vector<std::string> tail(create + 1, wire.end());
     ASSERT_EQ(tail.size(), 34u) << "the record's 31 requests, the owner window's 2, the status";
     EXPECT_EQ(tail[0], "cmd=Get keys=2/0/0,12/0/0,92/0/0 data=") << "the tablet's axes";
-    EXPECT_EQ(tail[2].substr(0, tail[2].find(" data=")), "cmd=Set keys=" + ContextChain(1, context, EParameterIDName));
-    EXPECT_EQ(tail[30].substr(0, tail[30].find(" data=")), "cmd=Set keys=" + ContextChain(1, context, EParameterIDOrigin));
-    EXPECT_EQ(tail[33], "cmd=Set keys=" + ContextChain(1, context, EParameterIDStatus) + " data=0000");
+    EXPECT_EQ(tail[2].substr(0, tail[2].find(" data=")), "cmd=Set keys=" + ContextChain(0, context, EParameterIDName));
+    EXPECT_EQ(tail[30].substr(0, tail[30].find(" data=")), "cmd=Set keys=" + ContextChain(0, context, EParameterIDOrigin));
+    EXPECT_EQ(tail[33], "cmd=Set keys=" + ContextChain(0, context, EParameterIDStatus) + " data=0000");
 
     ASSERT_EQ(sim.Command("fault status 0x802 count=1 param=139"), "ok");
     EXPECT_EQ(client.Open("options=4"), 0u);

@@ -59,11 +59,11 @@ protected:
         m_handle = Open();
     }
 
-    // Creates the context on the built-in tablet (system ID 1), gives it its layout and a move
+    // Creates the context on the built-in tablet (system ID 0), gives it its layout and a move
     // mask of every item, and enables it.
     unsigned Open()
     {
-        std::istringstream made(m_client.Command("eventex 3 8 0000000000000000 2:0:1 12:0:0 88:0:0"));
+        std::istringstream made(m_client.Command("eventex 3 8 0000000000000000 2:0:0 12:0:0 88:0:0"));
         unsigned size = 0;
         std::string hex;
         made >> size >> hex;
@@ -77,14 +77,14 @@ protected:
     }
     void SetOnContext(unsigned handle, int parameter, const std::string& hex)
     {
-        const std::string keys = " 2:0:1 12:0:0 5:1:" + std::to_string(handle) + " " + std::to_string(parameter) + ":0:0";
+        const std::string keys = " 2:0:0 12:0:0 5:1:" + std::to_string(handle) + " " + std::to_string(parameter) + ":0:0";
         const std::string size = std::to_string(hex.size() / 2);
         EXPECT_EQ(m_client.Command("eventex 2 " + size + " " + hex + keys), size + " " + hex);
     }
     void Pens(int count)
     {
         for (int i = 0; i < count; ++i, ++m_fed)
-            ASSERT_EQ(m_sim.Command("pen tablet=1 x=" + std::to_string(1000 + m_fed % 2) + " y=1000 pressure=100"), "ok");
+            ASSERT_EQ(m_sim.Command("pen tablet=0 x=" + std::to_string(1000 + m_fed % 2) + " y=1000 pressure=100"), "ok");
     }
     Read Get(const std::string& verb, unsigned number, std::size_t packets)
     {
