@@ -372,6 +372,30 @@ TEST_F(PenModel, AContextOnAllTabletsTakesThePacketsOfEveryTabletUnderItsOneHand
         EXPECT_TRUE(message.message.wparam == handle || message.message.lparam == handle) << message;
 }
 
+// The interface root's two mouse switches, as the library's mouse-data call sets them.
+TEST_F(PenModel, ThePenDrivesThePointerAsTheMouseSwitchesSay)
+{
+    std::vector<service::PointerAction> actions;
+    m_model.SetPointerSink([&](const service::PointerAction& action) { actions.push_back(action); });
+    const KeyChain toMouse = {At(EObjectIDTAA), At(EParameterIDSetSendWintabToMouse)};
+    const KeyChain keptByContext = {At(EObjectIDTAA), At(EParameterIDMouseDataOption)};
+
+    m_model.Feed(Reading(0, 0, 0, 1));
+    m_model.Feed(OutOfRange(0, 0));
+    EXPECT_EQ(actions, (std::vector<service::PointerAction>{{0, 0, service::kLeftButton, 0}, {0, 0, 0, service::kLeftButton}}))
+        << "the tip, a pen without controls, is the left button; leaving lets go";
+    actions.clear();
+
+    ASSERT_EQ(Ask(ECommand::Set, toMouse, {0}).status, 0);
+    m_model.Feed(Reading(100, 100, 0, 1));
+    EXPECT_TRUE(actions.empty()) << "switched off";
+    ASSERT_EQ(Ask(ECommand::Set, toMouse, {1}).status, 0);
+    ASSERT_EQ(Ask(ECommand::Set, keptByContext, {1}).status, 0);
+    Open(ContextSetUp{});
+    m_model.Feed(Reading(200, 200, 0, 1));
+    EXPECT_TRUE(actions.empty()) << "a digitizing context that has the cursor keeps the pen";
+}
+
 TEST_F(PenModel, ContextsTellTheirOwnersWhenTheyOpenChangeMoveAndClose)
 {
     const std::uint16_t first = Create(1);
