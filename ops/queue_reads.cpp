@@ -30,6 +30,7 @@ std::uint64_t AddressOf(LPVOID buffer) { return reinterpret_cast<std::uintptr_t>
 struct ReadResult {
     std::uint16_t arrived = 0;  // whole packets placed in the caller's buffer
     std::uint16_t found = 0;    // as the service counted them (range reads)
+    std::uint16_t copied = 0;   // wCopied as the service answered it
 };
 
 // The size of one packet of the context, which with the count bounds the buffer; 0 when there
@@ -65,7 +66,7 @@ std::optional<ReadResult> ReadPackets(HCTX hCtx, ReadMode mode, UINT begin, UINT
     if (arrived != reported)
         TRACE_DEBUG("ReadPackets - %u packets reported, %u arrived\r\n", static_cast<unsigned>(reported),
                     static_cast<unsigned>(arrived));
-    return ReadResult{static_cast<std::uint16_t>(arrived), request.wFound};
+    return ReadResult{static_cast<std::uint16_t>(arrived), request.wFound, request.wCopied};
 }
 
 std::optional<std::uint16_t> Flush(HCTX hCtx, FlushMode mode, std::uint16_t serial, std::uint16_t count)
@@ -212,7 +213,8 @@ int _WTPacketsPeek(HCTX hCtx, int cMaxPkts, LPVOID lpPkts)
         TRACE_DEBUG("_WTPacketsPeek - GetQueueData failed\r\n");
         return 0;
     }
-    return read->arrived;
+    // Without a buffer nothing is written, and the service's count is the answer.
+    return lpPkts == nullptr ? read->copied : read->arrived;
 }
 
 int _WTDataGet(HCTX hCtx, UINT wBegin, UINT wEnd, int cMaxPkts, LPVOID lpPkts, LPINT lpNPkts)
