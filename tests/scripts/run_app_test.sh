@@ -23,7 +23,7 @@ run_app() {
   code=0
   wait $pid || code=$?
   tr -d '\r' <out >out.txt
-  [ ! -e "$root/build/wine-runs/$pid" ] || fail "run $pid left its Wine prefix"
+  [ ! -e "$root/build/wine-runs/$pid" ] || fail "run $pid (run-app $*) left its Wine prefix: $(cd "$root/build/wine-runs/$pid" && find . | head -5 | tr "\n" " ")"
 }
 show() { echo "--- output:"; cat out.txt; echo "--- errors:"; cat err; }
 
