@@ -81,28 +81,38 @@ bool EntriesFit(ULONG length, ULONG_PTR count, std::size_t entrySize)
     return length >= kListHeader && count <= (length - kListHeader) / entrySize;
 }
 
+// The values of the entries `isOurs` picks from a list the system answers: a count, then entries
+// of `entrySize` bytes with the value at `valueAt`.
+template <class Query, class IsOurs>
+std::optional<std::vector<std::uint32_t>> ListedValues(Query&& query, std::size_t entrySize, std::size_t valueAt,
+                                                       IsOurs&& isOurs)
+{
+    ULONG length = 0;
+    const auto list = QueryList(query, length);
+    if (!list)
+        return std::nullopt;
+    const ULONG_PTR count = WordAt(list.get(), 0);
+    if (!EntriesFit(length, count, entrySize))
+        return std::nullopt;
+    std::vector<std::uint32_t> values;
+    for (ULONG_PTR i = 0; i < count; ++i) {
+        const std::uint8_t* const entry = list.get() + kListHeader + i * entrySize;
+        if (isOurs(entry))
+            values.push_back(static_cast<std::uint32_t>(WordAt(entry, valueAt)));
+    }
+    return values;
+}
+
 std::optional<std::vector<std::uint32_t>> OwnSnapshot()
 {
     const auto query = NtFunction<QueryProcess>("NtQueryInformationProcess");
     if (!query)
         return std::nullopt;
-    ULONG length = 0;
-    const auto list = QueryList(
+    return ListedValues(
         [&](PVOID buffer, ULONG size, PULONG needed) {
             return query(GetCurrentProcess(), kProcessHandleInformation, buffer, size, needed);
         },
-        length);
-    if (!list)
-        return std::nullopt;
-    const ULONG_PTR count = WordAt(list.get(), 0);
-    if (!EntriesFit(length, count, kProcessEntrySize))
-        return std::nullopt;
-    std::vector<std::uint32_t> values;
-    values.reserve(count);
-    for (ULONG_PTR i = 0; i < count; ++i)
-        values.push_back(static_cast<std::uint32_t>(
-            WordAt(list.get(), kListHeader + i * kProcessEntrySize + kProcessEntryValue)));
-    return values;
+        kProcessEntrySize, kProcessEntryValue, [](const std::uint8_t*) { return true; });
 }
 
 std::optional<std::vector<std::uint32_t>> SystemTableEntries()
@@ -110,25 +120,11 @@ std::optional<std::vector<std::uint32_t>> SystemTableEntries()
     const auto query = NtFunction<QuerySystem>("NtQuerySystemInformation");
     if (!query)
         return std::nullopt;
-    ULONG length = 0;
-    const auto list = QueryList(
-        [&](PVOID buffer, ULONG size, PULONG needed) {
-            return query(kSystemExtendedHandleInformation, buffer, size, needed);
-        },
-        length);
-    if (!list)
-        return std::nullopt;
-    const ULONG_PTR count = WordAt(list.get(), 0);
-    if (!EntriesFit(length, count, kSystemEntrySize))
-        return std::nullopt;
     const ULONG_PTR self = GetCurrentProcessId();
-    std::vector<std::uint32_t> values;
-    for (ULONG_PTR i = 0; i < count; ++i) {
-        const std::size_t entry = kListHeader + i * kSystemEntrySize;
-        if (WordAt(list.get(), entry + kSystemEntryProcess) == self)
-            values.push_back(static_cast<std::uint32_t>(WordAt(list.get(), entry + kSystemEntryValue)));
-    }
-    return values;
+    return ListedValues(
+        [&](PVOID buffer, ULONG size, PULONG needed) { return query(kSystemExtendedHandleInformation, buffer, size, needed); },
+        kSystemEntrySize, kSystemEntryValue,
+        [&](const std::uint8_t* entry) { return WordAt(entry, kSystemEntryProcess) == self; });
 }
 
 }  // namespace
