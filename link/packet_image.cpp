@@ -19,7 +19,7 @@ namespace {
 
 using namespace qor::image;
 using qor::Holds;
-using qor::ReadLe;
+using qor::ReadSharedLe;
 using qor::WriteLe;
 
 struct Descriptor {
@@ -41,16 +41,16 @@ void WriteDescriptor(std::span<std::uint8_t> image, std::uint32_t number, const 
 Descriptor ReadDescriptor(std::span<const std::uint8_t> image, std::uint32_t number)
 {
     const std::uint64_t at = kDescriptorsOffset + std::uint64_t{number} * kDescriptorSize;
-    return Descriptor{*ReadLe<std::uint32_t>(image, at + kDescriptorKindOffset),
-                      *ReadLe<std::uint32_t>(image, at + kDescriptorIndexOffset),
-                      *ReadLe<std::uint32_t>(image, at + kDescriptorBlobSizeOffset),
-                      *ReadLe<std::uint32_t>(image, at + kDescriptorBlobOffset)};
+    return Descriptor{*ReadSharedLe<std::uint32_t>(image, at + kDescriptorKindOffset),
+                      *ReadSharedLe<std::uint32_t>(image, at + kDescriptorIndexOffset),
+                      *ReadSharedLe<std::uint32_t>(image, at + kDescriptorBlobSizeOffset),
+                      *ReadSharedLe<std::uint32_t>(image, at + kDescriptorBlobOffset)};
 }
 
 bool IsPacketImage(std::span<const std::uint8_t> image)
 {
     return image.size() >= kHeaderSize && std::memcmp(image.data(), kMagic, sizeof kMagic) == 0 &&
-           ReadLe<std::uint32_t>(image, kFormatOffset) == kFormat;
+           ReadSharedLe<std::uint32_t>(image, kFormatOffset) == kFormat;
 }
 
 // The blob a descriptor names, when all of it lies in the image.
@@ -167,7 +167,7 @@ std::uint16_t CEventPacket::UnpackImage(std::span<const std::uint8_t> image,
         TRACE_DEBUG("CEventPacket::Unpack: not a packet image\r\n");
         return qor::kStatusRequestFailed;
     }
-    const std::uint32_t dataSize = *ReadLe<std::uint32_t>(image, kDataSizeOffset);
+    const std::uint32_t dataSize = *ReadSharedLe<std::uint32_t>(image, kDataSizeOffset);
     if (dataSize > image.size()) {
         TRACE_DEBUG("CEventPacket::Unpack: data size %u larger than the area\r\n",
                     static_cast<unsigned>(dataSize));
@@ -183,9 +183,9 @@ std::uint16_t CEventPacket::UnpackImage(std::span<const std::uint8_t> image,
     std::size_t keyCount = 0;
     for (; keyCount < kKeySlots; ++keyCount) {
         const std::uint64_t record = kKeyRecordsOffset + keyCount * kKeyRecordSize;
-        records[keyCount] = {static_cast<std::int32_t>(*ReadLe<std::uint32_t>(image, record + kKeyModeOffset)),
-                             *ReadLe<std::uint16_t>(image, record + kKeyIdentifierOffset),
-                             *ReadLe<std::uint32_t>(image, record + kKeyValueOffset)};
+        records[keyCount] = {static_cast<std::int32_t>(*ReadSharedLe<std::uint32_t>(image, record + kKeyModeOffset)),
+                             *ReadSharedLe<std::uint16_t>(image, record + kKeyIdentifierOffset),
+                             *ReadSharedLe<std::uint32_t>(image, record + kKeyValueOffset)};
         if (records[keyCount].identifier == 0)
             break;
     }
@@ -195,7 +195,7 @@ std::uint16_t CEventPacket::UnpackImage(std::span<const std::uint8_t> image,
     }
 
     // The first descriptor of each kind (for texts: of each key) counts.
-    const std::uint32_t descriptorCount = *ReadLe<std::uint32_t>(image, kDescriptorCountOffset);
+    const std::uint32_t descriptorCount = *ReadSharedLe<std::uint32_t>(image, kDescriptorCountOffset);
     if (!Holds(image.size(), kDescriptorsOffset, std::uint64_t{descriptorCount} * kDescriptorSize)) {
         TRACE_DEBUG("CEventPacket::Unpack: %u descriptors do not fit the area\r\n",
                     static_cast<unsigned>(descriptorCount));
@@ -257,15 +257,15 @@ std::uint16_t CEventPacket::UnpackImage(std::span<const std::uint8_t> image,
     for (std::size_t i = 0; i < kKeySlots; ++i)
         Keys[i] = std::move(keys[i]);
     CurrentKey = Keys.data();
-    Command = static_cast<ECommand>(*ReadLe<std::uint32_t>(image, kCommandOffset));
-    FlagWord = *ReadLe<std::uint32_t>(image, kFlagWordOffset);
-    SpareWord = *ReadLe<std::uint32_t>(image, kSpareWordOffset);
+    Command = static_cast<ECommand>(*ReadSharedLe<std::uint32_t>(image, kCommandOffset));
+    FlagWord = *ReadSharedLe<std::uint32_t>(image, kFlagWordOffset);
+    SpareWord = *ReadSharedLe<std::uint32_t>(image, kSpareWordOffset);
     if (!data)
         DataSize = 0;
     // Also without an attached block: then nothing arrived, whatever the record claims.
     if (attachReturn != nullptr)
         QueueAttachReturn(*attachReturn, {Buffer, Buffer != nullptr ? DataSize : 0u}, attachedBlob);
-    Status = *ReadLe<std::uint16_t>(image, kStatusOffset);
+    Status = *ReadSharedLe<std::uint16_t>(image, kStatusOffset);
     IsValid();
     return qor::kStatusSuccess;
 }

@@ -189,7 +189,7 @@ uint32_t RawTAAEventCall(void* buffer, uint32_t size, bool showBox)
         signal = client->Read(kAnswerTimeout, nullptr);
         if (signal == kChannelAnswer) {
             const uint32_t answered =
-                qor::ReadLe<uint32_t>(std::span<const uint8_t>(area, areaSize), 8).value_or(0);
+                qor::ReadSharedLe<uint32_t>(std::span<const uint8_t>(area, areaSize), 8).value_or(0);
             if (answered <= size)
                 std::memcpy(buffer, area, answered);
             return answered;

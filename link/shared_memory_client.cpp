@@ -1,6 +1,7 @@
 #include "link/shared_memory_client.h"
 
 #include <algorithm>
+#include <array>
 
 #include "diag/trace.h"
 
@@ -32,7 +33,28 @@ std::span<uint8_t, kControlBlockSize> BlockAt(uint8_t* view)
 
 }  // namespace
 
-CSharedMemoryClient::~CSharedMemoryClient() { CloseControlBlock(); }
+CSharedMemoryClient::~CSharedMemoryClient()
+{
+    CloseRequestEvent();
+    CloseControlBlock();
+    // A block taken over whose area was refused: what this process duplicated is its own to close.
+    if (!m_view && m_duplicatedHere)
+        CloseDuplicates(m_block);
+}
+
+void CSharedMemoryClient::CloseRequestEvent()
+{
+    if (m_requestEvent)
+        CloseHandle(m_requestEvent);
+    m_requestEvent = nullptr;
+}
+
+void CSharedMemoryClient::CloseDuplicates(const ControlBlock& block) const
+{
+    for (uint32_t slot : kHandleSlots)
+        if (const uint32_t handle = Slot(block, slot))
+            CloseHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle)));
+}
 
 void CSharedMemoryClient::CloseControlBlock()
 {
@@ -89,12 +111,16 @@ bool CSharedMemoryClient::OpenControlBlock()
 bool CSharedMemoryClient::SignalRequest()
 {
     const char* name = ObjectName(NamedObject::RequestEvent);
-    OwnedHandle event(OpenEventA(EVENT_ALL_ACCESS, FALSE, name));
-    if (!event.get()) {
+    CloseRequestEvent();
+    m_requestEvent = OpenEventA(EVENT_ALL_ACCESS, FALSE, name);
+    if (!m_requestEvent) {
         TRACE_DEBUG("Could not open connection event %s\r\n", name);
         return false;
     }
-    SetEvent(event.get());
+    m_heldBefore = CHeldHandles::List();
+    if (!m_heldBefore)
+        TRACE_DEBUG("Could not list the handles of this process\r\n");
+    SetEvent(m_requestEvent);
     return true;
 }
 
@@ -113,9 +139,9 @@ bool CSharedMemoryClient::TakeOverHandles()
 {
     if (!m_sharedBlock)
         return false;
-    // Work on a private copy: the shared bytes can change under us while we read them.
+    // Work on a private copy, each byte read once: the shared bytes can change under us.
     ControlBlock shared;
-    std::copy_n(m_sharedBlock, kControlBlockSize, shared.begin());
+    qor::CopyShared(m_sharedBlock, shared);
 
     ControlBlock local = {};
     MakeEmptyControlBlock(local);
@@ -141,16 +167,68 @@ bool CSharedMemoryClient::TakeOverHandles()
     } else {
         local = shared;
     }
+    const bool duplicatedHere = serviceId != ownId;
     // Leave the shared block empty for the next client; our handles stay open.
     MakeEmpty(BlockAt(m_sharedBlock));
-    if (IsComplete(local)) {
+    CloseRequestEvent();
+    if (IsComplete(local) && AreTheServicesHandles(local, duplicatedHere)) {
         m_block = local;
+        m_duplicatedHere = duplicatedHere;
         return true;
     }
-    // An incomplete block is never used, and what it holds is ours either way: the handles we
-    // duplicated, or those the service duplicated into this process before naming it.
-    for (uint32_t slot : kHandleSlots)
-        if (const uint32_t handle = Slot(local, slot))
-            CloseHandle(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(handle)));
+    // A refused block is never used. Values the block merely names may be anybody's, the
+    // application's own among them: only the duplicates made here, and handles of the slot's kind
+    // that this process did not hold before it signalled (the service's duplicates), are closed.
+    if (duplicatedHere)
+        CloseDuplicates(local);
+    else
+        CloseHandedOver(local);
     return false;
+}
+
+void CSharedMemoryClient::CloseHandedOver(const ControlBlock& block) const
+{
+    if (!m_heldBefore)
+        return;
+    std::array<uint32_t, kHandleSlots.size()> closed = {};
+    for (std::size_t i = 0; i < kHandleSlots.size(); ++i) {
+        const uint32_t slot = kHandleSlots[i];
+        const uint32_t value = Slot(block, slot);
+        const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value));
+        const HandleKind kind = slot == kDataMappingOffset ? HandleKind::Section : HandleKind::Event;
+        if (value == 0 || m_heldBefore->Holds(value) || std::count(closed.begin(), closed.end(), value) != 0 ||
+            !IsHandleOfKind(handle, kind))
+            continue;
+        CloseHandle(handle);
+        closed[i] = value;
+    }
+}
+
+bool CSharedMemoryClient::AreTheServicesHandles(const ControlBlock& block, bool duplicatedHere) const
+{
+    if (!duplicatedHere && !m_heldBefore) {
+        TRACE_DEBUG("Control block handles refused: this process's own handles are not known\r\n");
+        return false;
+    }
+    std::array<uint32_t, kHandleSlots.size()> values = {};
+    for (std::size_t i = 0; i < kHandleSlots.size(); ++i) {
+        const uint32_t slot = kHandleSlots[i];
+        const uint32_t value = Slot(block, slot);
+        values[i] = value;
+        if (std::count(values.begin(), values.begin() + i, value) != 0) {
+            TRACE_DEBUG("Control block handle %u named twice\r\n", static_cast<unsigned>(value));
+            return false;
+        }
+        if (!duplicatedHere && m_heldBefore->Holds(value)) {
+            TRACE_DEBUG("Control block handle %u was this process's before it connected\r\n", static_cast<unsigned>(value));
+            return false;
+        }
+        const HandleKind kind = slot == kDataMappingOffset ? HandleKind::Section : HandleKind::Event;
+        if (!IsHandleOfKind(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value)), kind)) {
+            TRACE_DEBUG("Control block handle %u is not %s\r\n", static_cast<unsigned>(value),
+                        kind == HandleKind::Section ? "a section" : "an event");
+            return false;
+        }
+    }
+    return true;
 }

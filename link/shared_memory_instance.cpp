@@ -122,8 +122,15 @@ bool CSharedMemoryInstance::MapDataView()
     void* view = MapViewOfFile(Handle(kDataMappingOffset), FILE_MAP_ALL_ACCESS, 0, 0, 0);
     if (!view)
         return false;
+    // Only pages that are there and writable, as many as the block states: a reserved or
+    // read-only area would fault on the first exchange.
     MEMORY_BASIC_INFORMATION region = {};
-    if (VirtualQuery(view, &region, sizeof region) == 0) {
+    const DWORD protection = VirtualQuery(view, &region, sizeof region) != 0 ? region.Protect & 0xFF : 0;
+    const bool usable = region.State == MEM_COMMIT && (region.Protect & PAGE_GUARD) == 0 &&
+                        (protection == PAGE_READWRITE || protection == PAGE_EXECUTE_READWRITE);
+    if (!usable || region.RegionSize < Field32(m_block, kDataSizeOffset)) {
+        TRACE_DEBUG("Data area refused: state %lx, protection %lx, %lu bytes\r\n", static_cast<unsigned long>(region.State),
+                    static_cast<unsigned long>(region.Protect), static_cast<unsigned long>(region.RegionSize));
         UnmapViewOfFile(view);
         return false;
     }

@@ -40,6 +40,8 @@ public:
     // Sets the closed event, unmaps the data area, closes the six handles and forgets the
     // connection.
     void Close();
+    // Maps the data area; refused (traced) unless its first region is committed, read-write and
+    // at least as large as the block states.
     bool MapDataView();
 
     uint8_t* DataView() const { return m_view; }

@@ -301,8 +301,11 @@ HCTX _WTOpen(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable)
     const std::uint32_t handle = copies.spansAll ? copies.table[0] & 0x7FF
                                                  : copies.table[static_cast<std::size_t>(copies.range.first)];
     const HCTX opened = reinterpret_cast<HCTX>(static_cast<std::uintptr_t>(handle));
-    // The queue reads bound themselves by this layout without asking the service again.
-    RememberPacketLayout(opened, record.lcPktData, record.lcPktMode);
+    // The queue reads bound themselves by this layout, the one the caller sized its buffers by.
+    if (!RememberPacketLayout(opened, record.lcPktData, record.lcPktMode)) {
+        DestroyCopies(copies);
+        return nullptr;
+    }
     return opened;
 }
 

@@ -143,10 +143,9 @@ BOOL _WTSet(HCTX hCtx, LPLOGCONTEXTA lpLogCtx)
                  })
                      ? TRUE
                      : FALSE;
-    // A Set that failed on some tablet leaves the layout unknown: the next read asks for it.
+    // A refused Set leaves the caller with the layout it had; the entry exists, so this keeps
+    // what the caller gave even without memory to spare.
     if (result)
         RememberPacketLayout(hCtx, lpLogCtx->lcPktData, lpLogCtx->lcPktMode);
-    else
-        ForgetPacketLayout(hCtx);
     return result;
 }

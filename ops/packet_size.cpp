@@ -1,13 +1,12 @@
 #include "ops/packet_size.h"
 
-#include <array>
+#include <new>
+#include <vector>
 
 #include "access/handles.h"
-#include "access/service_data.h"
-#include "access/service_values.h"
+#include "access/tablet_range.h"
 #include "diag/short_lock.h"
 #include "diag/trace.h"
-#include "link/request_path.h"
 
 namespace {
 
@@ -24,68 +23,35 @@ struct Layout {
     std::uint32_t handle = 0;
     WTPKT data = 0;
     WTPKT mode = 0;
-    // 0 for a layout this process gave (it sized its buffers by it); otherwise the channel over
-    // which the service answered it, and it holds no longer than that channel does.
-    std::uint32_t answeredOnChannel = 0;
-    bool used = false;
 };
 
-// A process holds a handful of contexts; past this many the oldest entry gives way, and a read
-// on its handle asks the service again.
-constexpr std::size_t kRememberedLayouts = 64;
-
+// One entry for each context this process holds open. Built at load, before any thread can read
+// a queue.
 struct LayoutTable {
     CShortLock lock;
-    std::array<Layout, kRememberedLayouts> entries{};
-    std::size_t nextVictim = 0;
+    std::vector<Layout> entries;
 };
-
-// Built at load, before any thread can read a queue.
 LayoutTable g_layouts;
 
 Layout* Find(std::uint32_t handle)
 {
     for (Layout& entry : g_layouts.entries) {
-        if (entry.used && entry.handle == handle)
+        if (entry.handle == handle)
             return &entry;
     }
     return nullptr;
 }
 
-Layout& FreeOrOldest()
-{
-    for (Layout& entry : g_layouts.entries) {
-        if (!entry.used)
-            return entry;
-    }
-    Layout& victim = g_layouts.entries[g_layouts.nextVictim];
-    g_layouts.nextVictim = (g_layouts.nextVictim + 1) % kRememberedLayouts;
-    return victim;
-}
-
 std::optional<Layout> Remembered(std::uint32_t handle)
 {
     StShortLock guard(g_layouts.lock);
-    const Layout* entry = Find(handle);
-    if (entry == nullptr)
-        return std::nullopt;
-    return *entry;
-}
-
-void Remember(const Layout& layout)
-{
-    StShortLock guard(g_layouts.lock);
-    Layout* entry = Find(layout.handle);
-    if (entry == nullptr)
-        entry = &FreeOrOldest();
-    *entry = layout;
-}
-
-std::optional<WTPKT> ContextWord(std::uint32_t systemId, std::uint32_t handle, std::int32_t parameter)
-{
-    return ExactValue<std::uint32_t>([&](std::uint32_t size, void* bytes) {
-        return ProcessCtxIDData(ECommand::Get, systemId, handle, parameter, size, bytes, 0);
-    });
+    if (const Layout* entry = Find(handle))
+        return *entry;
+    // The copy on one tablet of a context opened on all of them has the context's layout.
+    if (!SpansAllTablets(handle))
+        if (const Layout* entry = Find(handle & 0x7FF))
+            return *entry;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -106,44 +72,37 @@ std::uint32_t PacketSizeOf(WTPKT data, WTPKT /*mode*/)
     return size;
 }
 
-void RememberPacketLayout(HCTX hCtx, WTPKT data, WTPKT mode) { Remember({HCtxValue(hCtx), data, mode, 0, true}); }
+bool RememberPacketLayout(HCTX hCtx, WTPKT data, WTPKT mode)
+{
+    const Layout layout{HCtxValue(hCtx), data, mode};
+    StShortLock guard(g_layouts.lock);
+    if (Layout* entry = Find(layout.handle)) {
+        *entry = layout;
+        return true;
+    }
+    try {
+        g_layouts.entries.push_back(layout);
+    } catch (const std::bad_alloc&) {
+        TRACE_DEBUG("RememberPacketLayout - no memory for hCtx %u\r\n", static_cast<unsigned>(layout.handle));
+        return false;
+    }
+    return true;
+}
 
 void ForgetPacketLayout(HCTX hCtx)
 {
     const std::uint32_t handle = HCtxValue(hCtx);
     StShortLock guard(g_layouts.lock);
-    if (Layout* entry = Find(handle))
-        *entry = {};
+    std::erase_if(g_layouts.entries, [&](const Layout& entry) { return entry.handle == handle; });
 }
 
 std::optional<std::uint32_t> ContextPacketSize(HCTX hCtx)
 {
     const std::uint32_t handle = HCtxValue(hCtx);
-    // A new service may hand out the same handle for a context of another layout.
-    if (const auto entry = Remembered(handle);
-        entry && (entry->answeredOnChannel == 0 || entry->answeredOnChannel == ChannelGeneration()))
-        return PacketSizeOf(entry->data, entry->mode);
-    // The service keeps the layout on each tablet's copy; a context on all tablets has the same
-    // one everywhere, and its copy on the first tablet stands for it.
-    std::int32_t systemId = GetHCtxTabletIndex(handle);
-    std::uint32_t perTablet = handle;
-    if (systemId == -1) {
-        systemId = GetTabletSystemID(0);
-        perTablet = MakeHCtx(systemId, GetHCtxContextIndex(handle));
-    }
-    if (systemId == -1) {
-        TRACE_DEBUG("ContextPacketSize - no first tablet for hCtx %u\r\n", static_cast<unsigned>(handle));
+    const std::optional<Layout> layout = Remembered(handle);
+    if (!layout) {
+        TRACE_DEBUG("ContextPacketSize - hCtx %u was not opened by this process\r\n", static_cast<unsigned>(handle));
         return std::nullopt;
     }
-    const auto data = ContextWord(static_cast<std::uint32_t>(systemId), perTablet, EParameterIDPacketData);
-    const auto mode =
-        data ? ContextWord(static_cast<std::uint32_t>(systemId), perTablet, EParameterIDPacketMode) : std::nullopt;
-    if (!mode) {
-        TRACE_DEBUG("ContextPacketSize - packet layout of hCtx %u unknown\r\n", static_cast<unsigned>(handle));
-        return std::nullopt;
-    }
-    // With the channel it came over already gone, the answer serves this read alone.
-    if (const std::uint32_t channel = ChannelGeneration(); channel != 0)
-        Remember({handle, *data, *mode, channel, true});
-    return PacketSizeOf(*data, *mode);
+    return PacketSizeOf(layout->data, layout->mode);
 }

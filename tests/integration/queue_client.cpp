@@ -1,6 +1,8 @@
 // An application for the queue tests: loads Qor_Tablet.dll and carries out one command per line
 // of its standard input, answering each with one line. Handles and counts are decimal.
 //
+//   open PKTDATA              WTOpenA, enabled, of the default context with this packet layout, every
+//                             item in its move mask and no messages, on a window of its own: the handle
 //   get HCTX N BYTES          WTPacketsGet into a guarded buffer of BYTES: "RESULT HEX" (the BYTES
 //                             bytes), then " overrun" when a byte after them changed
 //   packet HCTX SERIAL BYTES  WTPacket, answered as get is
@@ -20,9 +22,8 @@
 #include <thread>
 #include <vector>
 
+#include "include/wintab.h"
 #include "tests/support/client_requests.h"
-
-struct HCTX__;
 
 namespace {
 
@@ -38,6 +39,24 @@ Function* Entry(const char* name)
 }
 
 HCTX__* Handle(unsigned long value) { return reinterpret_cast<HCTX__*>(static_cast<uintptr_t>(value)); }
+
+// The library bounds its reads by the layout it was given, so the queue is opened through it.
+std::string Open(std::istream& words)
+{
+    unsigned long data = 0;
+    words >> data;
+    LOGCONTEXTA record = {};
+    if (Entry<UINT WINAPI(UINT, UINT, LPVOID)>("WTInfoA")(WTI_DEFCONTEXT, 0, &record) != sizeof record)
+        return "error default context";
+    record.lcOptions = 0;
+    record.lcPktData = data;
+    record.lcPktMode = 0;
+    record.lcMoveMask = 0xFFFFFFFF;
+    static const HWND window = CreateWindowExW(0, L"STATIC", L"queue_client", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                               nullptr, nullptr);
+    const HCTX opened = Entry<HCTX WINAPI(HWND, LPLOGCONTEXTA, BOOL)>("WTOpenA")(window, &record, TRUE);
+    return std::to_string(reinterpret_cast<uintptr_t>(opened));
+}
 
 // The call's result and the guarded buffer it wrote into.
 std::string Guarded(size_t bytes, int (*call)(void* buffer, void* context), void* context)
@@ -130,6 +149,8 @@ std::string Run(const std::string& line)
     }
     if (verb == "race")
         return Race(in);
+    if (verb == "open")
+        return Open(in);
     if (verb == "eventex")
         return qor::test::CallOrvEventEx(g_library, in);
     return "unknown " + verb;

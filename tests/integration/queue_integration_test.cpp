@@ -59,27 +59,12 @@ protected:
         m_handle = Open();
     }
 
-    // Creates the context on the built-in tablet (system ID 1), gives it its layout and a move
-    // mask of every item, and enables it.
+    // Opens the default context with the test's layout, every item in its move mask, enabled.
     unsigned Open()
     {
-        std::istringstream made(m_client.Command("eventex 3 8 0000000000000000 2:0:1 12:0:0 88:0:0"));
-        unsigned size = 0;
-        std::string hex;
-        made >> size >> hex;
-        EXPECT_EQ(size, 8u);
-        const Bytes record = FromHex(hex);
-        const unsigned handle = record.size() == 8 ? record[0] | record[1] << 8 : 0;
-        SetOnContext(handle, 130, Hex(&kPacketData, 4));
-        SetOnContext(handle, 129, "FFFFFFFF");
-        SetOnContext(handle, 52, "0000");
+        const unsigned handle = static_cast<unsigned>(std::stoul(m_client.Command("open " + std::to_string(kPacketData))));
+        EXPECT_NE(handle, 0u);
         return handle;
-    }
-    void SetOnContext(unsigned handle, int parameter, const std::string& hex)
-    {
-        const std::string keys = " 2:0:1 12:0:0 5:1:" + std::to_string(handle) + " " + std::to_string(parameter) + ":0:0";
-        const std::string size = std::to_string(hex.size() / 2);
-        EXPECT_EQ(m_client.Command("eventex 2 " + size + " " + hex + keys), size + " " + hex);
     }
     void Pens(int count)
     {

@@ -274,16 +274,19 @@ TEST_F(Restart, TheApplicationKeepsWorkingThroughEveryKindOfRestartAndHoldsNoMor
     EXPECT_EQ(after.mappedBytes, before.mappedBytes) << "each channel's views are unmapped with it";
 }
 
-// A layout the library asked of one service says nothing about the context that a new service
-// hands out under the same handle: here another application's context, read by this one.
-TEST_F(Restart, AContextOfAnotherApplicationIsReadInTheLayoutItHasNow)
+// A context of another application, whose layout no one in this process gave, is never read into
+// this one's buffer: not on the service it was opened on, nor on a new service that hands out the
+// same handle for a context of a wider layout. Its owner reads it as ever.
+TEST_F(Restart, AContextOfAnotherApplicationIsNeverReadByThisOne)
 {
     ContextClient owner;
     ASSERT_EQ(FirstAnswer(m_client, kDevices), "4 " + Le32Hex(1));
     const unsigned first = owner.Open("pktdata=" + std::to_string(kPositionOnly) +
                                       " movemask=" + std::to_string(kPositionOnly));
     ASSERT_NE(first, 0u);
-    ASSERT_EQ(m_client.Command("packets " + Handle(first) + " 1 8"), kNoAnswer) << "empty, its layout now known";
+    ASSERT_EQ(m_sim->Command(kPen), "ok");
+    owner.Await(WT_PACKET);
+    EXPECT_EQ(m_client.Command("packets " + Handle(first) + " 1 8"), kNoAnswer);
 
     ASSERT_EQ(m_sim->End(), 0u);
     m_sim.emplace();
@@ -293,8 +296,8 @@ TEST_F(Restart, AContextOfAnotherApplicationIsReadInTheLayoutItHasNow)
     ASSERT_EQ(second, first) << "the new service's first context takes the same handle";
     ASSERT_EQ(m_sim->Command(kPen), "ok");
     owner.Await(WT_PACKET);
-    ExpectPenPacket(ParsePacket(m_client.Command("packets " + Handle(second) + " 1 " +
-                                                 std::to_string(kFullPacketSize))),
+    EXPECT_EQ(m_client.Command("packets " + Handle(second) + " 1 " + std::to_string(kFullPacketSize)), kNoAnswer);
+    ExpectPenPacket(ParsePacket(owner.Command("packets " + Handle(second) + " 1 " + std::to_string(kFullPacketSize))),
                     second);
 }
 

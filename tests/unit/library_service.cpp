@@ -155,8 +155,48 @@ std::uint32_t HeaderWord(const service::RequestRecord& record, std::size_t offse
     return ReadLe<std::uint32_t>(record.header, offset).value_or(0xDEADBEEF);
 }
 
+namespace {
+
+constexpr UINT kDrainMessage = WM_APP + 0x3FF;
+
+// A window of this thread that only the drain's notifications reach.
+HWND DrainWindow()
+{
+    static const HWND window =
+        CreateWindowExW(0, L"STATIC", L"drain", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    return window;
+}
+
+// Waits until the relay thread has delivered every notification an earlier test left queued:
+// it takes them in order, so once a notification queued behind them has been posted, theirs have
+// been (and their trace lines written).
+void DrainNotifications()
+{
+    static std::uint32_t round = 0;
+    const HWND window = DrainWindow();
+    const std::uint32_t mark = ++round;
+    const service::WindowMessage message{static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(window)),
+                                         kDrainMessage, mark, 0};
+    if (!g_service->Notify(GetCurrentProcessId(), message))
+        return;  // no channel: nothing is queued for this process
+    for (;;) {
+        MSG posted;
+        while (PeekMessageW(&posted, window, kDrainMessage, kDrainMessage, PM_REMOVE))
+            if (posted.wParam == mark)
+                return;
+        // Only a relay thread that hangs keeps it away this long.
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, 60000, QS_POSTMESSAGE) == WAIT_TIMEOUT) {
+            ADD_FAILURE() << "the relay thread did not deliver the notifications left queued";
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void LibraryServiceTest::SetUp()
 {
+    DrainNotifications();
     g_model->Use(service::model::MakeDefaultModel());
     g_service->Faults().Clear();
     g_service->Log().Clear();

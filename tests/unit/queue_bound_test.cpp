@@ -1,9 +1,11 @@
-// The caller's buffer bounds every queue read: the packet size each read learns (remembered, or
-// read from the service once), and a service that attaches more than the buffer takes or claims
+// The caller's buffer bounds every queue read: the packet size of the layout this process gave
+// the context, and a service that attaches more than the buffer takes or claims
 // more than it sent, against a buffer that ends at a page no one may touch.
 #include <windows.h>
 
+#include <algorithm>
 #include <functional>
+#include <string_view>
 
 #include "link/image_bytes.h"
 #include "ops/operations.h"
@@ -16,6 +18,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 using service::Answer;
+using service::Fault;
 using service::Key;
 using service::KeyChain;
 using service::Request;
@@ -122,12 +125,6 @@ TEST_F(QueueBound, OnlyPacketsThatArrivedWholeAreCounted)
     EXPECT_EQ(_WTPacketsPeek(Context(), 4, nullptr), 0) << "nothing arrives without a buffer";
 }
 
-KeyChain LayoutChain(std::uint32_t handle, std::int32_t parameter)
-{
-    return {{0, EObjectIDTablet, 1, {}}, {0, EObjectIDTabletMgr, 0, {}}, {1, EObjectIDContext, handle, {}},
-            {0, parameter, 0, {}}};
-}
-
 std::vector<std::int32_t> Parameters(const std::vector<service::RequestRecord>& records)
 {
     std::vector<std::int32_t> parameters;
@@ -136,83 +133,99 @@ std::vector<std::int32_t> Parameters(const std::vector<service::RequestRecord>& 
     return parameters;
 }
 
-TEST_F(QueueBound, AnUnknownHandlesLayoutIsReadFromTheServiceOnceAndBoundsTheRead)
+// Each packet read of `packets` packets into the buffer at `at`.
+struct PacketRead {
+    const char* what;
+    std::function<int(HCTX, int, std::uint8_t*)> call;
+};
+
+const PacketRead kPacketReads[] = {
+    {"WTPacketsGet", [](HCTX h, int n, std::uint8_t* at) { return _WTPacketsGet(h, n, at); }},
+    {"WTPacketsPeek", [](HCTX h, int n, std::uint8_t* at) { return _WTPacketsPeek(h, n, at); }},
+    {"WTDataGet", [](HCTX h, int n, std::uint8_t* at) { int c = 0; _WTDataGet(h, 1, 0x7FFF, n, at, &c); return c; }},
+    {"WTDataPeek", [](HCTX h, int n, std::uint8_t* at) { int c = 0; _WTDataPeek(h, 1, 0x7FFF, n, at, &c); return c; }},
+    {"WTPacket", [](HCTX h, int, std::uint8_t* at) {
+         UINT oldest = 0, newest = 0;
+         _WTQueuePacketsEx(h, &oldest, &newest);
+         return static_cast<int>(_WTPacket(h, newest, at));
+     }},
+};
+
+TEST_F(QueueBound, ARefusedSetKeepsTheLayoutTheCallerGaveWhateverTheServiceAnswers)
 {
-    // Orientation makes the packets twice as large as the layout the fixture remembered.
-    constexpr WTPKT kData = kQueuePacketData | PK_ORIENTATION;
-    SetContextValue(EParameterIDPacketData, {static_cast<std::uint8_t>(kData), static_cast<std::uint8_t>(kData >> 8), 0, 0});
-    ForgetPacketLayout(Context());
-    Feed(3);
-    Service().Log().Clear();
-
+    LOGCONTEXTA wider = {};
+    wider.lcPktData = kQueuePacketData | PK_ORIENTATION | PK_ROTATION;
+    Service().Faults().Add(Fault::Status(0x801));
+    EXPECT_FALSE(_WTSet(Context(), &wider));
+    Service().Faults().Clear();
+    // The service went on to the wider layout all the same: its packets are 36 bytes now.
+    const WTPKT data = wider.lcPktData;
+    SetContextValue(EParameterIDPacketData, {static_cast<std::uint8_t>(data), static_cast<std::uint8_t>(data >> 8), 0, 0});
     GuardedBuffer guard;
-    std::uint8_t* const two = PacketsAtGuard(guard, 2 * 2);
-    ASSERT_EQ(_WTPacketsGet(Context(), 2, two), 2);
-    EXPECT_EQ(ReadLe<std::uint32_t>(std::span<const std::uint8_t>(two, 48), 4), 1u);
-    EXPECT_EQ(ReadLe<std::uint32_t>(std::span<const std::uint8_t>(two, 48), 24 + 4), 2u);
-    const auto first = Requests();
-    ASSERT_EQ(Parameters(first), (std::vector<std::int32_t>{EParameterIDPacketData, EParameterIDPacketMode, EParameterIDQueue}));
-    for (std::size_t i = 0; i < 2; ++i) {
-        EXPECT_EQ(first[i].request.command, ECommand::Get);
-        EXPECT_EQ(first[i].request.chain, LayoutChain(ValueOf(Context()), first[i].request.Parameter()));
-        EXPECT_EQ(first[i].request.data, Bytes(4, 0));
+    for (const PacketRead& read : kPacketReads) {
+        SCOPED_TRACE(read.what);
+        Feed(8);
+        guard.Clear();
+        const int packets = std::string_view(read.what) == "WTPacket" ? 1 : 8;
+        std::uint8_t* const buffer = PacketsAtGuard(guard, packets);  // sized by the layout it gave
+        Service().Log().Clear();
+        EXPECT_EQ(read.call(Context(), packets, buffer), packets == 1 ? TRUE : packets);
+        EXPECT_EQ(guard.WrittenBefore(buffer), 0u);
+        for (const auto& record : Requests())
+            EXPECT_NE(record.request.Parameter(), EParameterIDPacketData) << "the service is not asked for the layout";
+        _WTPacketsGet(Context(), 64, nullptr);
     }
-
-    Service().Log().Clear();
-    ASSERT_EQ(_WTPacketsGet(Context(), 2, two), 1);
-    EXPECT_EQ(Parameters(Requests()), std::vector<std::int32_t>{EParameterIDQueue}) << "remembered";
 }
 
-TEST_F(QueueBound, AnAllTabletsHandleReadsTheLayoutOfItsCopyOnTheFirstTablet)
+TEST_F(QueueBound, ACopyOfAContextOnAllTabletsReadsByThatContextsLayout)
 {
+    const HCTX allTablets = AsHandle(ValueOf(Context()) & 0x7FF);
+    ForgetPacketLayout(Context());
+    RememberPacketLayout(allTablets, kQueuePacketData, 0);
     Feed(2);
     Service().Log().Clear();
     Bytes packets(2 * kQueuePacketSize);
-    const HCTX allTablets = AsHandle(ValueOf(Context()) & 0x7FF);
-    ASSERT_EQ(_WTPacketsGet(allTablets, 2, packets.data()), 2);
+    EXPECT_EQ(_WTPacketsGet(Context(), 2, packets.data()), 2);
+    EXPECT_EQ(Parameters(Requests()), std::vector<std::int32_t>{EParameterIDQueue});
     ForgetPacketLayout(allTablets);
-    const auto requests = Requests();
-    ASSERT_EQ(Parameters(requests), (std::vector<std::int32_t>{EParameterIDTabletSystemID, EParameterIDPacketData,
-                                                               EParameterIDPacketMode, EParameterIDQueue}));
-    EXPECT_EQ(requests[1].request.chain, LayoutChain(ValueOf(Context()), EParameterIDPacketData));
-    EXPECT_EQ(requests[3].request.chain[1].value, ValueOf(allTablets)) << "the queue is read by the handle as held";
 }
 
-TEST_F(QueueBound, WithoutALayoutNoReadIsMadeButWTPacketStillDrops)
+TEST_F(QueueBound, AHandleThisProcessDidNotOpenIsNotReadButWTPacketStillDrops)
 {
     const HCTX unknown = AsHandle(ValueOf(Context()) + 4);  // a context number no one opened
     Bytes packets(4 * kQueuePacketSize, GuardedBuffer::kUntouched);
     int copied = -1;
     EXPECT_EQ(_WTPacketsGet(unknown, 4, packets.data()), 0);
+    EXPECT_EQ(_WTPacketsPeek(unknown, 4, packets.data()), 0);
     EXPECT_EQ(_WTDataGet(unknown, 1, 2, 4, packets.data(), &copied), 0);
+    EXPECT_EQ(_WTDataPeek(unknown, 1, 2, 4, packets.data(), &copied), 0);
     EXPECT_EQ(copied, -1);
-    EXPECT_EQ(Parameters(Requests()), (std::vector<std::int32_t>{EParameterIDPacketData, EParameterIDPacketData}))
-        << "one failed layout read each, no queue read";
-    const std::string line = "ContextPacketSize - packet layout of hCtx " + std::to_string(ValueOf(unknown)) + " unknown\r\n";
+    EXPECT_TRUE(Requests().empty()) << "neither its layout nor its queue is asked for";
+    const std::string line = "ContextPacketSize - hCtx " + std::to_string(ValueOf(unknown)) + " was not opened by this process\r\n";
     const auto lines = TakeTraceLines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), line), 4);
 
     Feed(3);
     Service().Log().Clear();
     EXPECT_FALSE(_WTPacket(unknown, 2, packets.data()));
-    EXPECT_EQ(Parameters(Requests()), (std::vector<std::int32_t>{EParameterIDPacketData, EParameterIDQueue}));
+    EXPECT_EQ(Parameters(Requests()), std::vector<std::int32_t>{EParameterIDQueue});
     EXPECT_EQ(Requests().back().request.command, ECommand::Flush);
     EXPECT_EQ(packets, Bytes(4 * kQueuePacketSize, GuardedBuffer::kUntouched));
 }
 
-TEST_F(QueueBound, TheRememberedLayoutsAreBoundedAndTheOldestGiveWay)
+TEST_F(QueueBound, NoLayoutOfAnOpenContextGivesWayHoweverManyAreOpen)
 {
     std::vector<HCTX> others;
-    for (std::uint32_t n = 0; n < 128; ++n)
+    for (std::uint32_t n = 0; n < 1000; ++n)
         others.push_back(AsHandle(0x10000 + n));
     for (const HCTX other : others)
-        RememberPacketLayout(other, PK_X, 0);
+        ASSERT_TRUE(RememberPacketLayout(other, PK_X, 0));
+    Feed(1);
     Bytes packets(kQueuePacketSize);
-    _WTPacketsGet(Context(), 1, packets.data());
+    EXPECT_EQ(_WTPacketsGet(Context(), 1, packets.data()), 1);
     for (const HCTX other : others)
         ForgetPacketLayout(other);
-    EXPECT_EQ(Parameters(Requests()), (std::vector<std::int32_t>{EParameterIDPacketData, EParameterIDPacketMode, EParameterIDQueue}))
-        << "the context's layout was given up for newer ones and is asked again";
+    EXPECT_EQ(Parameters(Requests()), std::vector<std::int32_t>{EParameterIDQueue});
 }
 
 }  // namespace

@@ -12,14 +12,14 @@ using namespace qor::channel;
 // An instance wired to events and a mapping made here, as a completed handshake leaves it.
 class WiredInstance : public CSharedMemoryInstance {
 public:
-    explicit WiredInstance(uint32_t statedSize = 4096)
+    explicit WiredInstance(uint32_t statedSize = 4096, DWORD protection = PAGE_READWRITE)
     {
         SetField32(m_block, kProcessIdOffset, GetCurrentProcessId());
         SetSlot(m_block, kConnectionOffset, 1);
         for (uint32_t slot : kEventSlots)
             SetSlot(m_block, slot, Value(CreateEventW(nullptr, FALSE, FALSE, nullptr)));
         SetSlot(m_block, kDataMappingOffset,
-                Value(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr)));
+                Value(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, protection, 0, 4096, nullptr)));
         SetField32(m_block, kDataSizeOffset, statedSize);
     }
     HANDLE Event(uint32_t slot) const { return Handle(slot); }
@@ -74,12 +74,26 @@ TEST(SharedMemoryInstance, WriteSignalsTheServiceSideOnly)
     EXPECT_EQ(WaitForSingleObject(channel.Event(kRequestWrittenOffset), 0), static_cast<DWORD>(WAIT_TIMEOUT));
 }
 
-TEST(SharedMemoryInstance, DataSizeNeverExceedsWhatIsMapped)
+TEST(SharedMemoryInstance, AnAreaSmallerThanTheBlockStatesIsRefused)
 {
-    for (const uint32_t stated : {1024u, 4096u, 1u << 20}) {
-        WiredInstance channel(stated);
-        ASSERT_TRUE(channel.MapDataView());
-        EXPECT_EQ(channel.DataSize(), std::min(stated, 4096u)) << stated;
+    const struct {
+        uint32_t stated;
+        bool mapped;
+    } cases[] = {{1024, true}, {4096, true}, {4097, false}, {1u << 20, false}};
+    for (const auto& c : cases) {
+        WiredInstance channel(c.stated);  // a section of one page
+        EXPECT_EQ(channel.MapDataView(), c.mapped) << c.stated;
+        EXPECT_EQ(channel.DataSize(), c.mapped ? c.stated : 0u) << c.stated;
+    }
+}
+
+// Its pages would fault on the first exchange.
+TEST(SharedMemoryInstance, AnAreaThatIsNotCommittedAndWritableIsRefused)
+{
+    for (const DWORD protection : {DWORD{PAGE_READWRITE | SEC_RESERVE}, DWORD{PAGE_READONLY}}) {
+        WiredInstance channel(4096, protection);
+        EXPECT_FALSE(channel.MapDataView()) << std::hex << protection;
+        EXPECT_EQ(channel.DataView(), nullptr);
     }
 }
 
