@@ -267,27 +267,20 @@ TEST_F(QueueIntegration, EveryReadHandsOverTheApplicationsOwnRecords)
 }
 
 #if defined(_WIN64)
-// Two tablets alike but for their system IDs, so that the same readings make the same packets
-// on both (pkCursor, which names the tablet, is left out of the layout).
-constexpr const char* kTwinTablets = R"(
-[tablet 3]
-packet data = 0x05FF
-x = 0 20000 centimeters 1000
-y = 0 10000 centimeters 1000
-pressure = 0 1023 none 0
-[transducer 3.1]
-name = Pen
-packet data = 0x05FF
-
-[tablet 4]
-packet data = 0x05FF
-x = 0 20000 centimeters 1000
-y = 0 10000 centimeters 1000
-pressure = 0 1023 none 0
-[transducer 4.1]
-name = Pen
-packet data = 0x05FF
-)";
+// One of two tablets alike but for their system IDs, so that the same readings make the same
+// packets on both (pkCursor, which names the tablet, is left out of the layout).
+std::string TwinTablet(int systemId)
+{
+    const std::string id = std::to_string(systemId);
+    return "[tablet " + id + "]\n"
+           "packet data = 0x05FF\n"
+           "x = 0 20000 centimeters 1000\n"
+           "y = 0 10000 centimeters 1000\n"
+           "pressure = 0 1023 none 0\n"
+           "[transducer " + id + ".1]\n"
+           "name = Pen\n"
+           "packet data = 0x05FF\n";
+}
 
 // The same layout as a 32-bit application lays it out: the wire's record.
 struct NarrowHandlePacket {
@@ -305,7 +298,7 @@ TEST(BothBitnesses, OneServiceGivesAThirtyTwoAndASixtyFourBitClientTheSamePacket
 {
     ScratchDirectory scratch;
     const std::wstring setup = scratch.Path(L"twins.ini");
-    std::ofstream(Narrow(setup)) << kTwinTablets;
+    std::ofstream(Narrow(setup)) << TwinTablet(3) << TwinTablet(4);
     TabletSim sim(L"--config \"" + setup + L"\"");
     LinkClient narrow(ServiceDirectory(), L"queue_client.exe");
     LinkClient wide(ProgramDirectory(), L"queue_client.exe");
