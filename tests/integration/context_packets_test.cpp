@@ -145,8 +145,9 @@ void ExpectPacket(const PacketCase& c, unsigned context, std::size_t i, const By
     const Reading& r = kStroke[from];
     const unsigned before = i == 0 || i == kStroke.size() ? r.buttons : kStroke[i - 1].buttons;
     EXPECT_EQ(Item(packet, layout, PK_CONTEXT), context);
-    if (sizeof(HCTX) == 8)
+    if (sizeof(HCTX) == 8) {
         EXPECT_EQ(Item(packet, layout, PK_CONTEXT, 1), 0u) << "the handle zero-extended";
+    }
     EXPECT_EQ(Item(packet, layout, PK_STATUS), i == kStroke.size() ? TPS_PROXIMITY : 0u);
     EXPECT_EQ(Item(packet, layout, PK_SERIAL_NUMBER), i + 1) << "consecutive serials";
     EXPECT_EQ(Item(packet, layout, PK_CURSOR), TabletOf(c, from).id * kSlotsPerTablet + kSlot);

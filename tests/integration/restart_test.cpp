@@ -96,8 +96,9 @@ void ExpectPenPacket(const PacketReply& packet, unsigned context)
     ASSERT_EQ(packet.result, 1);
     ASSERT_EQ(packet.bytes.size(), kFullPacketSize);
     EXPECT_EQ(packet.Word(kContextWord), context);
-    if (kHandleWords == 2)
+    if (kHandleWords == 2) {
         EXPECT_EQ(packet.Word(kContextWord + 1), 0u) << "the handle zero-extended";
+    }
     EXPECT_EQ(packet.Word(kSerialWord), 1u);
     EXPECT_EQ(packet.Word(kXWord), kPenX);
     EXPECT_EQ(packet.Word(kPressureWord), kPenPressure);
