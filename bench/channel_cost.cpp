@@ -75,7 +75,7 @@ ChannelRun WithServicePartner(const std::function<bool()>& measure)
     const UniqueHandle stop(CreateEventA(nullptr, TRUE, FALSE, SharedObjectName(self, "service-stop").c_str()));
     if (!ready || !stop)
         return ChannelRun::Failed;
-    const Partner partner = Partner::Start(kServeRole);
+    const Partner partner = Partner::Start(kServeRole, PartnerProgram::ServiceSide);
     if (!partner)
         return ChannelRun::Failed;
     const HANDLE started[] = {ready.Get(), partner.Process()};

@@ -155,7 +155,7 @@ std::optional<Figures> MeasureWithStorm()
     if (!served)
         return std::nullopt;
     const std::unique_ptr<const Served, decltype(&UnmapViewOfFile)> view(served, &UnmapViewOfFile);
-    const Partner partner = Partner::Start(kStormRole);
+    const Partner partner = Partner::Start(kStormRole, PartnerProgram::ServiceSide);
     if (!partner)
         return std::nullopt;
     const HANDLE started[] = {ready.Get(), partner.Process()};

@@ -9,13 +9,21 @@ std::string SharedObjectName(std::uint32_t parentPid, const char* object)
     return "QorServiceBench." + std::to_string(parentPid) + "." + object;
 }
 
-Partner Partner::Start(const char* role)
+Partner Partner::Start(const char* role, PartnerProgram program)
 {
     wchar_t path[MAX_PATH];
     const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
     if (length == 0 || length == MAX_PATH)
         return Partner(service::UniqueHandle());
-    std::wstring commandLine = L"\"" + std::wstring(path, length) + L"\" ";
+    std::wstring programPath(path, length);
+#if defined(_WIN64)
+    if (program == PartnerProgram::ServiceSide) {
+        const std::wstring directory = programPath.substr(0, programPath.find_last_of(L'\\'));
+        programPath = directory.substr(0, directory.find_last_of(L'\\')) +
+                      programPath.substr(programPath.find_last_of(L'\\'));
+    }
+#endif
+    std::wstring commandLine = L"\"" + programPath + L"\" ";
     commandLine.append(role, role + std::strlen(role));  // the roles are ASCII
     commandLine += L" " + std::to_wstring(GetCurrentProcessId());
 

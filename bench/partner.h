@@ -15,10 +15,15 @@ namespace qor::bench {
 // "QorServiceBench.<parent pid>.<object>": private to one run of the benchmark.
 std::string SharedObjectName(std::uint32_t parentPid, const char* object);
 
+// Which program a partner runs: this one, or for a partner that hosts the service the 32-bit
+// build of it, as the service is a 32-bit program serving applications of both bitnesses (in a
+// 64-bit run, bin\service_bench.exe above bin\x64\).
+enum class PartnerProgram { ThisOne, ServiceSide };
+
 class Partner {
 public:
-    // Starts `<this program> <role> <this process id>`; an empty partner when that fails.
-    static Partner Start(const char* role);
+    // Starts `<program> <role> <this process id>`; an empty partner when that fails.
+    static Partner Start(const char* role, PartnerProgram program = PartnerProgram::ThisOne);
 
     explicit operator bool() const { return static_cast<bool>(m_process); }
     HANDLE Process() const { return m_process.Get(); }

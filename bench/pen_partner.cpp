@@ -66,7 +66,7 @@ std::optional<PenFeeder> PenFeeder::Start()
     auto* shared = static_cast<Shared*>(MapViewOfFile(mapping.Get(), FILE_MAP_WRITE, 0, 0, sizeof(Shared)));
     if (shared == nullptr)
         return std::nullopt;
-    Partner partner = Partner::Start(kPensRole);
+    Partner partner = Partner::Start(kPensRole, PartnerProgram::ServiceSide);
     const HANDLE started[] = {ready.Get(), partner.Process()};
     if (!partner || WaitForMultipleObjects(2, started, FALSE, kStartMs) != WAIT_OBJECT_0) {
         UnmapViewOfFile(shared);

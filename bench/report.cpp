@@ -131,7 +131,8 @@ void Report::Print() const
             figures[row.name + "_rt"] = Rounded(*trips);
     }
     figures["exit_code"] = ExitCode();
-    std::printf("\nbench-json: %s\n", figures.dump().c_str());
+    // The 64-bit run's line has a name of its own beside the 32-bit run's.
+    std::printf("\n%s: %s\n", sizeof(void*) == 8 ? "bench-json-x64" : "bench-json", figures.dump().c_str());
 }
 
 int Report::ExitCode() const

@@ -1,6 +1,7 @@
 // The one report of a run: every figure on its own row beside the bare round trip measured in the
 // same run, with its target where it has one, then the same figures as one JSON line for
-// tracking ("bench-json: {...}"). The exit code follows from the rows.
+// tracking ("bench-json: {...}", "bench-json-x64: {...}" from the 64-bit run). The exit code
+// follows from the rows.
 #pragma once
 
 #include <optional>

@@ -99,14 +99,10 @@ void ReportLibrary(Report& report)
     report.Time("wtinfo_device", device, library.device.firstNs, std::nullopt, library.device.ratio);
 }
 
-void ReportPackets(Report& report)
+// tablet-sim's own steps for pen input, in this process.
+void ReportPacketSteps(Report& report)
 {
-    const char* const read = "WTPacketsGet of 128 queued packets";
     const char* const step = "tablet-sim's step for that queue read";
-    const char* const median = "pen sample -> WT_PACKET -> WTPacket, median";
-    const char* const high = "pen sample -> WT_PACKET -> WTPacket, 99th percentile";
-    const char* const sustained = "sustained into a 1024-packet queue over 10 s";
-    const char* const lost = "packets lost in that run";
     const char* const sample = "tablet-sim's step for a pen sample (packet, WT_PACKET)";
     if (const std::optional<double> sampleNs = MeasurePenStep())
         report.Time("pen_sample_step", sample, *sampleNs);
@@ -119,6 +115,15 @@ void ReportPackets(Report& report)
     else
         report.NotMeasured("packets_get_128_step", step, "us", "the model's context could not be set up",
                            std::nullopt, true);
+}
+
+void ReportPackets(Report& report)
+{
+    const char* const read = "WTPacketsGet of 128 queued packets";
+    const char* const median = "pen sample -> WT_PACKET -> WTPacket, median";
+    const char* const high = "pen sample -> WT_PACKET -> WTPacket, 99th percentile";
+    const char* const sustained = "sustained into a 1024-packet queue over 10 s";
+    const char* const lost = "packets lost in that run";
     const std::optional<PacketCosts> packets = MeasurePackets();
     if (!packets) {
         const char* const why = "pen input through the library could not be set up";
@@ -202,14 +207,23 @@ bool SampleRoundTrip(Report& report)
     return roundTripNs.has_value();
 }
 
+// The service is a 32-bit program: the 64-bit run measures what goes through the 64-bit library,
+// against the 32-bit service, and leaves the service's own steps to the 32-bit run.
+constexpr bool kServiceFigures = sizeof(void*) == 4;
+
 int RunBenchmark()
 {
-    std::printf("tablet service and library speed against a bare cross-process round trip measured in this run\n\n");
+    std::printf(kServiceFigures
+                    ? "tablet service and library speed against a bare cross-process round trip measured in this run\n\n"
+                    : "\nthe 64-bit library (x64\\Qor_Tablet.dll) against the 32-bit service, the same way\n\n");
     Report report;
     bool roundTrips = SampleRoundTrip(report);
-    ReportRequests(report);
+    if (kServiceFigures)
+        ReportRequests(report);
     ReportLibrary(report);
     roundTrips = roundTrips && SampleRoundTrip(report);
+    if (kServiceFigures)
+        ReportPacketSteps(report);
     ReportPackets(report);
     roundTrips = roundTrips && SampleRoundTrip(report);
     ReportFirstCall(report);

@@ -95,11 +95,12 @@ void DumpCallRecord(const char* label, uint32_t contextOrResult, const void* buf
         const DumpCall call{label != nullptr ? label : "",
                              contextOrResult,
                              static_cast<const unsigned char*>(buffer),
-                             static_cast<uint32_t>(reinterpret_cast<uintptr_t>(buffer)),
+                             reinterpret_cast<uintptr_t>(buffer),
                              value,
                              categoryCode,
                              index,
-                             bufferSize};
+                             bufferSize,
+                             2 * sizeof(void*)};
         FormatCallRecord(call, [&destination](std::string_view line) { destination.Write(line); });
     } catch (...) {
     }

@@ -1,6 +1,7 @@
 #include "diag/dump_format.h"
 
 #include <algorithm>
+#include <cinttypes>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -68,12 +69,19 @@ void WriteLine(const DumpLineSink& sink, const char* format, ...)
     line.WriteTo(sink);
 }
 
+// "0x" and a pointer's value as the process's runtime prints one: upper-case, as many digits as
+// a pointer of the process has, after `text`.
+void WritePointerLine(const DumpLineSink& sink, const char* text, uint64_t value, uint32_t digits)
+{
+    WriteLine(sink, "%s0x%0*" PRIX64 "\n", text, static_cast<int>(digits), value);
+}
+
 // The caller's buffer, limited to the bytes the call reported. Fields are read little-endian
 // byte by byte; nothing outside the extent is ever touched.
 class DumpBytes {
 public:
-    DumpBytes(const unsigned char* bytes, uint32_t extent, uint32_t address)
-        : m_bytes(bytes), m_extent(extent), m_address(address)
+    DumpBytes(const unsigned char* bytes, uint32_t extent, uint64_t address, uint32_t pointerDigits)
+        : m_bytes(bytes), m_extent(extent), m_address(address), m_pointerDigits(pointerDigits)
     {
     }
 
@@ -82,7 +90,8 @@ public:
         return offset <= m_extent && size <= m_extent - offset;
     }
 
-    uint32_t Address() const { return m_address; }
+    uint64_t Address() const { return m_address; }
+    uint32_t PointerDigits() const { return m_pointerDigits; }
 
     uint8_t U8(uint32_t offset) const { return Holds(offset, 1) ? m_bytes[offset] : 0; }
     uint16_t U16(uint32_t offset) const
@@ -107,7 +116,8 @@ public:
 private:
     const unsigned char* m_bytes;
     uint32_t m_extent;
-    uint32_t m_address;
+    uint64_t m_address;
+    uint32_t m_pointerDigits;
 };
 
 struct LineSpec;
@@ -205,10 +215,10 @@ void WriteHex(const DumpBytes& bytes, const LineSpec& spec, const DumpLineSink& 
         WriteLine(sink, "%s: %X\n", spec.label, bytes.U32(spec.offset));
 }
 
-// The buffer's own address, as the 32-bit runtime prints a pointer: eight upper-case digits.
+// The buffer's own address, as a pointer.
 void WriteAddress(const DumpBytes& bytes, const LineSpec& spec, const DumpLineSink& sink)
 {
-    WriteLine(sink, "%s: 0x%08X\n", spec.label, bytes.Address());
+    WriteLine(sink, "%s: 0x%0*" PRIX64 "\n", spec.label, static_cast<int>(bytes.PointerDigits()), bytes.Address());
 }
 
 void WriteText(const DumpBytes& bytes, const LineSpec& spec, const DumpLineSink& sink)
@@ -575,18 +585,18 @@ void FormatCallRecord(const DumpCall& call, const DumpLineSink& sink)
     if (call.bufferSize != 0)
         WriteLine(sink, "Buffer size: %i\n", static_cast<int32_t>(call.bufferSize));
     if (handleResult) {
-        WriteLine(sink, "Result-Context: 0x%08X\n", shownContext);
+        WritePointerLine(sink, "Result-Context: ", shownContext, call.pointerDigits);
     } else {
         WriteLine(sink, "Result: %i\n", static_cast<int32_t>(shownResult));
         if (shownContext != 0 && shownContext != shownResult)
-            WriteLine(sink, "Context: 0x%08X\n", shownContext);
+            WritePointerLine(sink, "Context: ", shownContext, call.pointerDigits);
     }
     if (call.bytes == nullptr)
         WriteLine(sink, "No buffer provided\n");
     else if (shownResult == 0)
-        WriteLine(sink, "No data; buffer 0x%08X\n", call.address);
+        WritePointerLine(sink, "No data; buffer ", call.address, call.pointerDigits);
     else
-        WriteDataLines(DumpBytes(call.bytes, extent, call.address), category, index, sink);
+        WriteDataLines(DumpBytes(call.bytes, extent, call.address, call.pointerDigits), category, index, sink);
 }
 
 }  // namespace qor

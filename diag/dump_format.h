@@ -9,7 +9,9 @@
 namespace qor {
 
 // One call as the frame hands it to the dump. The caller's buffer is read only through
-// `bytes` (null: no buffer) and shown only as `address`, its 32-bit address in the process.
+// `bytes` (null: no buffer) and shown only as `address`, its address in the process. Addresses
+// and context handles are shown as the process's runtime prints a pointer: `pointerDigits`
+// upper-case hexadecimal digits, 8 in a 32-bit process and 16 in a 64-bit one.
 //
 // The bytes that may be read are those the call reported: for a WTInfoA category the count
 // WTInfoA returned (`contextOrResult`), for the calls of codes 997 and 998 one LOGCONTEXTA.
@@ -18,11 +20,12 @@ struct DumpCall {
     std::string_view label;
     uint32_t contextOrResult;
     const unsigned char* bytes;
-    uint32_t address;
+    uint64_t address;
     int32_t value;
     uint32_t categoryCode;
     uint32_t index;
     uint32_t bufferSize;
+    uint32_t pointerDigits = 8;
 };
 
 // Receives each finished line of a record, in order: its bytes, ending in a line feed unless

@@ -2,6 +2,7 @@
 
 #include "diag/trace.h"
 #include "link/event_packet.h"
+#include "link/wire_values.h"
 #include "settings/map_references.h"
 #include "settings/settings_archive.h"
 #include "settings/settings_containers.h"
@@ -26,10 +27,9 @@ std::shared_ptr<CSettingsMap> NotificationMap(CEventPacket& packet)
     return map;
 }
 
-template <typename T>
-T Low32(const CSettingsMap& map, const char* key)
+std::uint32_t Low32(const CSettingsMap& map, const char* key)
 {
-    return (T)(static_cast<uintptr_t>(static_cast<uint32_t>(IntegerForKey(map, key, 0))));
+    return static_cast<std::uint32_t>(IntegerForKey(map, key, 0));
 }
 
 }  // namespace
@@ -39,6 +39,6 @@ NotificationMessage ReadNotification(CEventPacket& packet)
     const std::shared_ptr<CSettingsMap> map = NotificationMap(packet);
     if (!map)
         return {};
-    return {Low32<HWND>(*map, "HWND"), Low32<UINT>(*map, "MSG"), Low32<WPARAM>(*map, "WPARAM"),
-            Low32<LPARAM>(*map, "LPARAM")};
+    return {WindowFromWire(Low32(*map, "HWND")), Low32(*map, "MSG"), Low32(*map, "WPARAM"),
+            LParamFromWire(Low32(*map, "LPARAM"))};
 }

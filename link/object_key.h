@@ -2,7 +2,8 @@
 // addresses and the value that selects its instance.
 //
 // The layout is an interface of its own: OrvEventEx and OrvEvent receive keys built by the
-// caller's code, in the 32-bit layout asserted below.
+// caller's code, in the layout asserted below: 24 bytes in a 32-bit process, 40 in a 64-bit one,
+// where Value and the text buffer are 8 bytes wide and aligned to 8.
 #pragma once
 
 #include <cstddef>
@@ -51,4 +52,12 @@ static_assert(offsetof(OBJECT_KEY, Value) == 8);
 static_assert(offsetof(OBJECT_KEY, EmptyString) == 12);
 static_assert(offsetof(OBJECT_KEY, TextBuffer) == 16);
 static_assert(offsetof(OBJECT_KEY, TextSize) == 20);
+#else
+static_assert(sizeof(OBJECT_KEY) == 40);
+static_assert(offsetof(OBJECT_KEY, AddressingMode) == 0);
+static_assert(offsetof(OBJECT_KEY, Identifier) == 4);
+static_assert(offsetof(OBJECT_KEY, Value) == 8);
+static_assert(offsetof(OBJECT_KEY, EmptyString) == 16);
+static_assert(offsetof(OBJECT_KEY, TextBuffer) == 24);
+static_assert(offsetof(OBJECT_KEY, TextSize) == 32);
 #endif

@@ -12,7 +12,9 @@ class RegistryKey {
 public:
     RegistryKey()
     {
-        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ, &m_key) != ERROR_SUCCESS)
+        // One set of values for both bitnesses: the 32-bit view, where the 32-bit library has
+        // always read them (under Wow6432Node for a 64-bit reader).
+        if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, kSettingsKey, 0, KEY_READ | KEY_WOW64_32KEY, &m_key) != ERROR_SUCCESS)
             m_key = nullptr;
     }
     ~RegistryKey()

@@ -1,4 +1,5 @@
-// The library's settings: values of HKEY_LOCAL_MACHINE\SOFTWARE\Orvela.
+// The library's settings: values of HKEY_LOCAL_MACHINE\SOFTWARE\Orvela in the registry's 32-bit
+// view, read alike by the 32-bit and the 64-bit library.
 #pragma once
 
 #include <cstdint>

@@ -55,8 +55,12 @@ constexpr std::uint32_t kCurvePoints = 256;
 
 std::uintptr_t PointerValue(const void* pointer) { return reinterpret_cast<std::uintptr_t>(pointer); }
 
-// A 0xFFFFFFFF pointer leaves its curve or its marks alone.
-bool LeftAlone(const void* pointer) { return PointerValue(pointer) == 0xFFFFFFFF; }
+// The pointer (LPVOID)-1 leaves its curve or its marks alone. A 64-bit application may also pass
+// the 32-bit form 0xFFFFFFFF, as code written for 32 bits does: either is never dereferenced.
+bool LeftAlone(const void* pointer)
+{
+    return PointerValue(pointer) == UINTPTR_MAX || PointerValue(pointer) == 0xFFFFFFFF;
+}
 
 // Command Set of one value of the control behind a Wintab button.
 bool SetControlValue(const CursorSlot& cursor, std::uint16_t control, std::int32_t parameter,

@@ -12,6 +12,7 @@
 #include "link/event_packet.h"
 #include "link/image_bytes.h"
 #include "link/request_path.h"
+#include "link/wire_values.h"
 #include "ops/operations.h"
 
 using qor::kStatusRequestFailed;
@@ -154,7 +155,7 @@ HWND _WTMgrContextOwner(HMGR hMgr, HCTX hCtx)
         return nullptr;
     }
     const std::uint32_t window = qor::ReadLe<std::uint32_t>(record, kPlatformWindowOffset).value_or(0);
-    return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(window));
+    return WindowFromWire(window);
 }
 
 HCTX _WTMgrDefContext(HMGR hMgr, BOOL fSystem)

@@ -10,15 +10,6 @@
 
 namespace {
 
-struct ItemWidth {
-    WTPKT item;
-    std::uint32_t bytes;
-};
-
-// PACKET's items in their order; every other item is one 32-bit word.
-constexpr ItemWidth kWideItems[] = {{PK_ORIENTATION, 12}, {PK_ROTATION, 12}};
-constexpr WTPKT kLastItem = PK_ROTATION;
-
 struct Layout {
     std::uint32_t handle = 0;
     WTPKT data = 0;
@@ -56,22 +47,6 @@ std::optional<Layout> Remembered(std::uint32_t handle)
 
 }  // namespace
 
-std::uint32_t PacketSizeOf(WTPKT data, WTPKT /*mode*/)
-{
-    std::uint32_t size = 0;
-    for (WTPKT item = 1; item <= kLastItem; item <<= 1) {
-        if ((data & item) == 0)
-            continue;
-        std::uint32_t width = 4;
-        for (const ItemWidth& wide : kWideItems) {
-            if (wide.item == item)
-                width = wide.bytes;
-        }
-        size += width;
-    }
-    return size;
-}
-
 bool RememberPacketLayout(HCTX hCtx, WTPKT data, WTPKT mode)
 {
     const Layout layout{HCtxValue(hCtx), data, mode};
@@ -96,7 +71,7 @@ void ForgetPacketLayout(HCTX hCtx)
     std::erase_if(g_layouts.entries, [&](const Layout& entry) { return entry.handle == handle; });
 }
 
-std::optional<std::uint32_t> ContextPacketSize(HCTX hCtx)
+std::optional<PacketSizes> ContextPacketSize(HCTX hCtx)
 {
     const std::uint32_t handle = HCtxValue(hCtx);
     const std::optional<Layout> layout = Remembered(handle);
@@ -104,5 +79,5 @@ std::optional<std::uint32_t> ContextPacketSize(HCTX hCtx)
         TRACE_DEBUG("ContextPacketSize - hCtx %u was not opened by this process\r\n", static_cast<unsigned>(handle));
         return std::nullopt;
     }
-    return PacketSizeOf(layout->data, layout->mode);
+    return PacketSizes{PacketSizeOf(layout->data, layout->mode), NativePacketSizeOf(layout->data, layout->mode)};
 }

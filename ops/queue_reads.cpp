@@ -3,7 +3,8 @@
 //
 // The caller's buffer bounds every read: the service is told how many packets it takes, the
 // packet layer copies no more than that many packets of the context's size, and the count handed
-// back is what really arrived there, whatever the service's record claims.
+// back is what really arrived there, whatever the service's record claims. The packets arrive
+// as the wire's records and are handed over as the application's own (ops/native_packets.h).
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -11,6 +12,7 @@
 #include "access/handles.h"
 #include "access/queue_data.h"
 #include "diag/trace.h"
+#include "ops/native_packets.h"
 #include "ops/operations.h"
 #include "ops/packet_size.h"
 
@@ -34,18 +36,19 @@ struct ReadResult {
 };
 
 // The size of one packet of the context, which with the count bounds the buffer; 0 when there
-// is no buffer. Nothing (traced) when the service cannot say: then no read is made.
-std::optional<std::uint32_t> PacketSizeFor(HCTX hCtx, LPVOID buffer)
+// is no buffer. Nothing (traced) when the context's layout is not this process's: then no read
+// is made.
+std::optional<PacketSizes> PacketSizeFor(HCTX hCtx, LPVOID buffer)
 {
     if (buffer == nullptr)
-        return 0;
+        return PacketSizes{};
     return ContextPacketSize(hCtx);
 }
 
 // One QueueRequest over the caller's buffer of `maxPackets` packets (never negative) of
-// `packetSize` bytes. Nothing when the request fails; the caller traces its own line.
+// `sizes.native` bytes. Nothing when the request fails; the caller traces its own line.
 std::optional<ReadResult> ReadPackets(HCTX hCtx, ReadMode mode, UINT begin, UINT end, int maxPackets,
-                                      LPVOID buffer, std::uint32_t packetSize)
+                                      LPVOID buffer, const PacketSizes& sizes)
 {
     QueueRequest request;
     request.dwMode = mode;
@@ -54,18 +57,21 @@ std::optional<ReadResult> ReadPackets(HCTX hCtx, ReadMode mode, UINT begin, UINT
     request.wMaxPkts = Low16(static_cast<std::uint32_t>(maxPackets));
     request.qwBuffer = AddressOf(buffer);
     request.qwBufferAgain = AddressOf(buffer);
-    const std::uint32_t capacity = std::uint32_t{request.wMaxPkts} * packetSize;
+    // As many wire records as the buffer takes native ones: never more bytes than it holds.
+    const std::uint32_t capacity = std::uint32_t{request.wMaxPkts} * sizes.wire;
     if (GetQueueData(HCtxValue(hCtx), request, capacity) == kFailed)
         return std::nullopt;
     // wDataBytes now says what the packet layer placed in the buffer.
     const std::uint32_t reported = request.wCopied;
     const std::uint32_t placed = request.wDataBytes;
     std::uint32_t arrived = buffer == nullptr ? 0 : std::min<std::uint32_t>(reported, request.wMaxPkts);
-    if (packetSize != 0)
-        arrived = std::min(arrived, placed / packetSize);
+    if (sizes.wire != 0)
+        arrived = std::min(arrived, placed / sizes.wire);
     if (arrived != reported)
         TRACE_DEBUG("ReadPackets - %u packets reported, %u arrived\r\n", static_cast<unsigned>(reported),
                     static_cast<unsigned>(arrived));
+    if (arrived != 0)
+        WidenPackets(static_cast<std::uint8_t*>(buffer), arrived, sizes);
     return ReadResult{static_cast<std::uint16_t>(arrived), request.wFound, request.wCopied};
 }
 
@@ -113,7 +119,7 @@ int DataRead(const char* name, ReadMode mode, HCTX hCtx, UINT wBegin, UINT wEnd,
         TRACE_DEBUG("%s - cMaxPkts_I < 0\r\n", name);
         return 0;
     }
-    const std::optional<std::uint32_t> packetSize = PacketSizeFor(hCtx, lpPkts);
+    const std::optional<PacketSizes> packetSize = PacketSizeFor(hCtx, lpPkts);
     if (!packetSize)
         return 0;
     const std::optional<ReadResult> read = ReadPackets(hCtx, mode, wBegin, wEnd, cMaxPkts, lpPkts, *packetSize);
@@ -149,7 +155,7 @@ int _WTPacketsGet(HCTX hCtx, int cMaxPkts, LPVOID lpPkts)
         }
         return *dropped;
     }
-    const std::optional<std::uint32_t> packetSize = PacketSizeFor(hCtx, lpPkts);
+    const std::optional<PacketSizes> packetSize = PacketSizeFor(hCtx, lpPkts);
     if (!packetSize)
         return 0;
     const std::optional<ReadResult> read = ReadPackets(hCtx, kTakeOldest, 0, 0, cMaxPkts, lpPkts, *packetSize);
@@ -171,7 +177,7 @@ BOOL _WTPacket(HCTX hCtx, UINT wSerial, LPVOID lpPkt)
     const UINT serial = std::min(wSerial, kHighestSerial);
     IsValidHCtx(hCtx);
     BOOL result = FALSE;
-    const std::optional<std::uint32_t> packetSize = PacketSizeFor(hCtx, lpPkt);
+    const std::optional<PacketSizes> packetSize = PacketSizeFor(hCtx, lpPkt);
     if (lpPkt != nullptr && packetSize) {
         const std::optional<ReadResult> read = ReadPackets(hCtx, kTakeRange, serial, serial, 1, lpPkt, *packetSize);
         if (!read)
@@ -205,7 +211,7 @@ int _WTPacketsPeek(HCTX hCtx, int cMaxPkts, LPVOID lpPkts)
         TRACE_DEBUG("_WTPacketsPeek - cMaxPkts_I < 0\r\n");
         return 0;
     }
-    const std::optional<std::uint32_t> packetSize = PacketSizeFor(hCtx, lpPkts);
+    const std::optional<PacketSizes> packetSize = PacketSizeFor(hCtx, lpPkts);
     if (!packetSize)
         return 0;
     const std::optional<ReadResult> read = ReadPackets(hCtx, kPeekOldest, 0, 0, cMaxPkts, lpPkts, *packetSize);

@@ -1,5 +1,6 @@
 #include "tools/tablet_ids.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 
@@ -7,16 +8,21 @@ namespace qor::report {
 namespace {
 
 // OrvEventEx takes a command, a key chain in the library's key layout, and a buffer that takes
-// the answer.
+// the answer. The key's value is pointer-sized: 24 bytes a key in a 32-bit process, 40 in a
+// 64-bit one.
 struct ChainKey {
     std::int32_t mode;
     std::int32_t identifier;
-    std::uint32_t value;
+    std::uintptr_t value;
     char emptyText[4];
     char* text;
     std::uint32_t textSize;
 };
-static_assert(sizeof(ChainKey) == 24);
+#if defined(_WIN64)
+static_assert(sizeof(ChainKey) == 40 && offsetof(ChainKey, emptyText) == 16 && offsetof(ChainKey, text) == 24);
+#else
+static_assert(sizeof(ChainKey) == 24 && offsetof(ChainKey, emptyText) == 12 && offsetof(ChainKey, text) == 16);
+#endif
 
 using EventExFunction = UINT(WINAPI*)(UINT command, const void* keys, UINT size, void* buffer);
 

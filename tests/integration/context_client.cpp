@@ -223,8 +223,9 @@ std::string Messages()
     std::string text;
     for (const MSG& message : g_messages) {
         char entry[64];
-        std::snprintf(entry, sizeof entry, "%u:%lu:%ld", message.message, static_cast<unsigned long>(message.wParam),
-                      static_cast<long>(message.lParam));
+        // At their full width: in a 64-bit process a long would hide how the parameters were widened.
+        std::snprintf(entry, sizeof entry, "%u:%llu:%lld", message.message,
+                      static_cast<unsigned long long>(message.wParam), static_cast<long long>(message.lParam));
         text += (text.empty() ? "" : " ") + std::string(entry);
     }
     g_messages.clear();

@@ -76,14 +76,20 @@ struct PacketCase {
 
 void PrintTo(const PacketCase& c, std::ostream* out) { *out << c.name; }
 
-std::size_t ItemWidth(std::uint32_t item) { return item == PK_ORIENTATION || item == PK_ROTATION ? 12 : 4; }
+// Packets as this application lays them out: pkContext is an HCTX, as wide as a pointer, and a
+// record that holds one is padded to its alignment.
+std::size_t ItemWidth(std::uint32_t item)
+{
+    return item == PK_CONTEXT ? sizeof(HCTX) : item == PK_ORIENTATION || item == PK_ROTATION ? 12 : 4;
+}
 
 std::size_t PacketSize(std::uint32_t pktData)
 {
     std::size_t size = 0;
     for (std::uint32_t item = 1; item <= PK_ROTATION; item <<= 1)
         size += (pktData & item) != 0 ? ItemWidth(item) : 0;
-    return size;
+    const std::size_t alignment = (pktData & PK_CONTEXT) != 0 ? alignof(HCTX) : 4;
+    return (size + alignment - 1) / alignment * alignment;
 }
 
 // The `word`th 32-bit word of an item, in the PACKET order of the layout.
@@ -139,6 +145,9 @@ void ExpectPacket(const PacketCase& c, unsigned context, std::size_t i, const By
     const Reading& r = kStroke[from];
     const unsigned before = i == 0 || i == kStroke.size() ? r.buttons : kStroke[i - 1].buttons;
     EXPECT_EQ(Item(packet, layout, PK_CONTEXT), context);
+    if (sizeof(HCTX) == 8) {
+        EXPECT_EQ(Item(packet, layout, PK_CONTEXT, 1), 0u) << "the handle zero-extended";
+    }
     EXPECT_EQ(Item(packet, layout, PK_STATUS), i == kStroke.size() ? TPS_PROXIMITY : 0u);
     EXPECT_EQ(Item(packet, layout, PK_SERIAL_NUMBER), i + 1) << "consecutive serials";
     EXPECT_EQ(Item(packet, layout, PK_CURSOR), TabletOf(c, from).id * kSlotsPerTablet + kSlot);

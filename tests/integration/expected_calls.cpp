@@ -1,6 +1,8 @@
 #include "tests/integration/expected_calls.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 
 namespace qor::test {
 namespace {
@@ -40,13 +42,22 @@ private:
     std::vector<ExpectedLine> m_lines;
 };
 
+// A handle as the dump writes one, as wide as a pointer of this bitness (the client's and the DLL's).
+std::string PointerText(std::uint32_t value)
+{
+    char text[24];
+    std::snprintf(text, sizeof text, "0x%0*llX", static_cast<int>(2 * sizeof(void*)), static_cast<unsigned long long>(value));
+    return text;
+}
+
 }  // namespace
 
 std::vector<ExpectedLine> ExpectedCallsOutput(const ClientRun& client)
 {
     Expectation e(client);
     const std::string noBuffer = "No buffer provided\n";
-    const std::string context = "Context: 0x00010001\n";
+    const std::string context = "Context: " + PointerText(0x10001) + "\n";
+    const std::string noContext = "Result-Context: " + PointerText(0) + "\n";
 
     e.Diagnostic("Unknown Category 5\r\n");
     e.Dump("\n(Kestrel_Slate)Function: INFO Unknown, Value 0, Category 5, Index 0\n", {"Result: 0\n", noBuffer});
@@ -59,7 +70,7 @@ std::vector<ExpectedLine> ExpectedCallsOutput(const ClientRun& client)
     e.CallResult("(Kestrel_Slate)WTInfo result_I(4,0x4) threadID_I({main}), 0x63, 0xa\n");
     e.Diagnostic("_WTOpen - NULL hWnd_I\r\n");
     e.Dump("\n(Kestrel_Slate)Function: WTOpen, Value 1, Category 999, Index 0\n",
-           {"Result-Context: 0x00000000\n", "No data; buffer 0x{context}\n"});
+           {noContext, "No data; buffer 0x{context}\n"});
     e.CallResult("(Kestrel_Slate)WTOpen result_I(0,0x0) threadID_I({main}), 0x0, 0x1\n");
     e.Diagnostic("_WTOpen - NULL hWnd_I\r\n");
     e.Diagnostic("IsValidHCtx - Null hCtx_I\r\n");
@@ -87,7 +98,7 @@ std::vector<ExpectedLine> ExpectedCallsOutput(const ClientRun& client)
     e.CallResult("(Kestrel_Slate)WTOverlap result_I(0,0x0) threadID_I({main}), 0x0, 0x1\n");
     e.Diagnostic("_WTConfig - Not Implemented\r\n");
     e.Dump("\n(Kestrel_Slate)Function: WTConfig, Value 48, Category 999, Index 0\n",
-           {"Result: 0\n", "Context: 0x00020002\n", noBuffer});
+           {"Result: 0\n", "Context: " + PointerText(0x20002) + "\n", noBuffer});
     e.CallResult("(Kestrel_Slate)WTConfig result_I(0,0x0) threadID_I({main}), 0x20002, 0x0\n");
     e.Diagnostic("_WTGet - NULL lpLogCtx_O\r\n");
     e.Dump("\n(Kestrel_Slate)Function: WTGet, Value 0, Category 999, Index 0\n", {"Result: 0\n", context, noBuffer});
@@ -105,7 +116,7 @@ std::vector<ExpectedLine> ExpectedCallsOutput(const ClientRun& client)
     e.CallResult("(Kestrel_Slate)WTSave result_I(0,0x0) threadID_I({main}), 0x10001, 0x0\n");
     e.Diagnostic("_WTRestore - Invalid hWnd_I\r\n");
     e.Dump("\n(Kestrel_Slate)Function: WTRestore, Value 0, Category 999, Index 0\n",
-           {"Result-Context: 0x00000000\n", "No data; buffer 0x{buffer}\n"});
+           {noContext, "No data; buffer 0x{buffer}\n"});
     e.CallResult("(Kestrel_Slate)WTRestore result_I(0,0x0) threadID_I({main}), 0x0, 0x0\n");
     e.Diagnostic("_WTPacketsGet - 0 cMaxPkts_I\r\n");
     e.CallResult("(Kestrel_Slate)WTPacketsGet result_I(0,0x0) threadID_I({main}), 0x10001, 0x0\n");

@@ -29,9 +29,11 @@ Function Export(const char* name)
 #define CALL(name, type, ...) Export<type>(name)(__VA_ARGS__)
 
 void Print(const char* name, unsigned long value) { std::printf("%s %lu\n", name, value); }
+// An address as the dump writes a pointer: as many upper-case digits as a pointer has.
 void PrintHex(const char* name, const void* address)
 {
-    std::printf("%s %08lX\n", name, static_cast<unsigned long>(reinterpret_cast<uintptr_t>(address)));
+    std::printf("%s %0*llX\n", name, static_cast<int>(2 * sizeof address),
+                static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(address)));
 }
 
 
@@ -56,8 +58,12 @@ void RunCalls()
 {
     Print("pid", GetCurrentProcessId());
     Print("main", GetCurrentThreadId());
-    char buffer[256] = {};
-    LOGCONTEXTA context = {};
+    // The buffers the dump shows by address lie as high as the process allows: in a 64-bit
+    // process above 4 GiB, where an address cut to 32 bits would show.
+    auto* const high = static_cast<char*>(
+        VirtualAlloc(nullptr, 4096, MEM_RESERVE | MEM_COMMIT | MEM_TOP_DOWN, PAGE_READWRITE));
+    char* const buffer = high;
+    LOGCONTEXTA& context = *reinterpret_cast<LOGCONTEXTA*>(high + 256);
     LOGCONTEXTW wideContext = {};
     UINT newest = 0;
     int count = 0;

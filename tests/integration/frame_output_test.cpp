@@ -39,6 +39,15 @@ TEST(FrameOutput, EachSettingSwitchesOnExactlyItsLines)
              s.Dword(L"TraceToDebugOut", 1).Dword(L"SendDebugReport", 1).String(L"LogDataFile", L"-dump");
          },
          {LineKind::CallResult, LineKind::Diagnostic, LineKind::Dump}},
+        // One set of values for both libraries: the 32-bit view's, also for the 64-bit one.
+        {"everything, in the 64-bit view only",
+         [](ScopedSettings& s) {
+             constexpr RegistryView kView = RegistryView::SixtyFourBit;
+             s.Dword(L"TraceToDebugOut", 1, kView)
+                 .Dword(L"SendDebugReport", 1, kView)
+                 .String(L"LogDataFile", L"-", kView);
+         },
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -19,7 +19,7 @@ InfoAnswer Failed() { return {}; }
 
 std::wstring SetupOption(const std::wstring& name)
 {
-    return name.empty() ? L"" : L"--config \"" + ProgramDirectory() + L"\\configs\\" + name + L"\"";
+    return name.empty() ? L"" : L"--config \"" + ServiceDirectory() + L"\\configs\\" + name + L"\"";
 }
 
 InfoClient::InfoClient() : m_client(ProgramDirectory(), L"info_client.exe")

@@ -36,8 +36,9 @@ HWND g_window = nullptr;
 void RecordPosted(const MSG& message)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%u:%lu:%ld", message.message, static_cast<unsigned long>(message.wParam),
-                  static_cast<long>(message.lParam));
+    // At their full width: in a 64-bit process a long would hide how LPARAM was widened.
+    std::snprintf(text, sizeof text, "%u:%llu:%lld", message.message, static_cast<unsigned long long>(message.wParam),
+                  static_cast<long long>(message.lParam));
     std::lock_guard<std::mutex> lock(g_messagesLock);
     g_messages.push_back(text);
     g_messageRecorded.notify_all();

@@ -331,7 +331,7 @@ protected:
     {
         SC_HANDLE manager = OpenSCManagerW(nullptr, nullptr, SC_MANAGER_ALL_ACCESS);
         ASSERT_NE(manager, nullptr);
-        const std::wstring binary = L"\"" + SiblingProgram(L"tablet-sim.exe") + L"\" --service";
+        const std::wstring binary = L"\"" + ServiceDirectory() + L"\\tablet-sim.exe\" --service";
         m_service = CreateServiceW(manager, L"OTabletServiceQor", L"OTabletServiceQor", SERVICE_ALL_ACCESS,
                                    SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_NORMAL,
                                    binary.c_str(), nullptr, nullptr, nullptr, nullptr, nullptr);

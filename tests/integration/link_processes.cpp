@@ -8,7 +8,7 @@ namespace qor::test {
 TabletSim::TabletSim(const std::wstring& options) : m_log(m_scratch.Path(L"requests.log"))
 {
     m_process = std::make_unique<ChildProcess>(
-        L"\"" + SiblingProgram(L"tablet-sim.exe") + L"\" --log \"" + m_log + L"\" " + options, false);
+        L"\"" + ServiceDirectory() + L"\\tablet-sim.exe\" --log \"" + m_log + L"\" " + options, false);
     const std::string first = m_process->ReadLine();
     if (first != "ready")
         throw std::runtime_error("tablet-sim did not start: " + first);

@@ -1,11 +1,16 @@
 // An application for the queue tests: loads Qor_Tablet.dll and carries out one command per line
 // of its standard input, answering each with one line. Handles and counts are decimal.
 //
-//   open PKTDATA              WTOpenA, enabled, of the default context with this packet layout, every
-//                             item in its move mask and no messages, on a window of its own: the handle
+//   open PKTDATA [TABLET]     WTOpenA, enabled, of the default context (of the tablet of system ID
+//                             TABLET, when given)
+//                             with this packet layout, every item in its move mask and no messages,
+//                             on a window of its own: the handle
 //   get HCTX N BYTES          WTPacketsGet into a guarded buffer of BYTES: "RESULT HEX" (the BYTES
 //                             bytes), then " overrun" when a byte after them changed
+//   peek HCTX N BYTES         WTPacketsPeek, answered as get is
 //   packet HCTX SERIAL BYTES  WTPacket, answered as get is
+//   dataget HCTX BEGIN END N BYTES / datapeek ...   WTDataGet / WTDataPeek, answered as get is with
+//                             the count of packets copied as RESULT
 //   bounds HCTX               WTQueuePacketsEx: "RESULT OLDEST NEWEST"
 //   size HCTX / setsize HCTX N   WTQueueSizeGet / WTQueueSizeSet: "RESULT"
 //   race HCTX N SIZE AT       two threads read with WTPacketsGet(N) at once until the queue is
@@ -43,10 +48,11 @@ HCTX__* Handle(unsigned long value) { return reinterpret_cast<HCTX__*>(static_ca
 // The library bounds its reads by the layout it was given, so the queue is opened through it.
 std::string Open(std::istream& words)
 {
-    unsigned long data = 0;
+    unsigned long data = 0, tablet = 0;
     words >> data;
+    const UINT category = words >> tablet ? WTI_DDCTXS + tablet : WTI_DEFCONTEXT;
     LOGCONTEXTA record = {};
-    if (Entry<UINT WINAPI(UINT, UINT, LPVOID)>("WTInfoA")(WTI_DEFCONTEXT, 0, &record) != sizeof record)
+    if (Entry<UINT WINAPI(UINT, UINT, LPVOID)>("WTInfoA")(category, 0, &record) != sizeof record)
         return "error default context";
     record.lcOptions = 0;
     record.lcPktData = data;
@@ -69,13 +75,71 @@ std::string Guarded(size_t bytes, int (*call)(void* buffer, void* context), void
     return reply;
 }
 
-struct Read {
-    HCTX__* context;
-    unsigned long count;
-};
-
 using PacketsGet = int WINAPI(HCTX__*, int, void*);
 using Packet = BOOL WINAPI(HCTX__*, UINT, void*);
+using DataGet = int WINAPI(HCTX__*, UINT, UINT, int, void*, int*);
+
+// A packet read's words after its verb: the handle, then its serials and its count as the verb
+// takes them; the buffer's bytes come last.
+struct Read {
+    HCTX__* context = nullptr;
+    unsigned long begin = 0;
+    unsigned long end = 0;
+    unsigned long count = 0;
+};
+
+int DataRead(const char* name, const Read& r, void* buffer)
+{
+    int copied = 0;
+    Entry<DataGet>(name)(r.context, r.begin, r.end, static_cast<int>(r.count), buffer, &copied);
+    return copied;
+}
+
+// What a read verb takes between the handle and the bytes.
+enum class ReadWords { Count, Serial, RangeAndCount };
+
+struct ReadVerb {
+    const char* verb;
+    ReadWords words;
+    int (*call)(void* buffer, void* read);
+};
+
+const ReadVerb kReads[] = {
+    {"get", ReadWords::Count,
+     [](void* buffer, void* r) {
+         const auto& read = *static_cast<Read*>(r);
+         return Entry<PacketsGet>("WTPacketsGet")(read.context, static_cast<int>(read.count), buffer);
+     }},
+    {"peek", ReadWords::Count,
+     [](void* buffer, void* r) {
+         const auto& read = *static_cast<Read*>(r);
+         return Entry<PacketsGet>("WTPacketsPeek")(read.context, static_cast<int>(read.count), buffer);
+     }},
+    {"packet", ReadWords::Serial,
+     [](void* buffer, void* r) {
+         const auto& read = *static_cast<Read*>(r);
+         return static_cast<int>(Entry<Packet>("WTPacket")(read.context, static_cast<UINT>(read.begin), buffer));
+     }},
+    {"dataget", ReadWords::RangeAndCount,
+     [](void* buffer, void* r) { return DataRead("WTDataGet", *static_cast<Read*>(r), buffer); }},
+    {"datapeek", ReadWords::RangeAndCount,
+     [](void* buffer, void* r) { return DataRead("WTDataPeek", *static_cast<Read*>(r), buffer); }},
+};
+
+std::string GuardedRead(const ReadVerb& verb, std::istream& words)
+{
+    unsigned long handle = 0, bytes = 0;
+    Read read;
+    words >> handle;
+    read.context = Handle(handle);
+    switch (verb.words) {
+    case ReadWords::Count: words >> read.count; break;
+    case ReadWords::Serial: words >> read.begin; break;
+    case ReadWords::RangeAndCount: words >> read.begin >> read.end >> read.count; break;
+    }
+    words >> bytes;
+    return Guarded(bytes, verb.call, &read);
+}
 
 std::string Race(std::istream& words)
 {
@@ -119,20 +183,11 @@ std::string Run(const std::string& line)
         return qor::test::LoadWintabLibrary(g_library);
     if (!g_library)
         return "error not loaded";
-    unsigned long handle = 0, number = 0, bytes = 0;
-    if (verb == "get" || verb == "packet") {
-        in >> handle >> number >> bytes;
-        Read read{Handle(handle), number};
-        if (verb == "get")
-            return Guarded(bytes, [](void* buffer, void* c) {
-                const auto* r = static_cast<Read*>(c);
-                return Entry<PacketsGet>("WTPacketsGet")(r->context, static_cast<int>(r->count), buffer);
-            }, &read);
-        return Guarded(bytes, [](void* buffer, void* c) {
-            const auto* r = static_cast<Read*>(c);
-            return static_cast<int>(Entry<Packet>("WTPacket")(r->context, static_cast<UINT>(r->count), buffer));
-        }, &read);
+    for (const ReadVerb& read : kReads) {
+        if (verb == read.verb)
+            return GuardedRead(read, in);
     }
+    unsigned long handle = 0, number = 0;
     if (verb == "bounds") {
         in >> handle;
         UINT oldest = 0, newest = 0;

@@ -4,9 +4,11 @@
 // overflows; the records on the wire from tablet-sim's request log.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "include/wintab.h"
 #include "tests/integration/link_processes.h"
 #include "tests/support/client_requests.h"
 #include "tests/support/scratch.h"
@@ -43,6 +45,37 @@ struct Read {
     std::uint32_t Status(int i) const { return Word(bytes, i * kPacketSize); }
 };
 
+// A layout with the handle, and its record as this application lays it out: the handle as wide
+// as a pointer, then the items, the record padded to its alignment (16 bytes in a 32-bit
+// process; 24 in a 64-bit one, of which 4 are padding).
+constexpr unsigned kHandlePacketData = PK_CONTEXT | PK_SERIAL_NUMBER | PK_X | PK_NORMAL_PRESSURE;
+struct HandlePacket {
+    HCTX context;
+    UINT serial;
+    LONG x;
+    UINT pressure;
+};
+static_assert(sizeof(HandlePacket) == (sizeof(void*) == 8 ? 24 : 16));
+constexpr std::size_t kHandleItemsEnd = offsetof(HandlePacket, pressure) + sizeof(UINT);
+
+// The `count` records of a read, each with its padding, which must be zero.
+struct HandleRecords {
+    std::vector<HandlePacket> packets;
+    std::vector<Bytes> paddings;
+};
+HandleRecords RecordsOf(const Bytes& bytes, int count)
+{
+    HandleRecords records;
+    for (int i = 0; i < count && (i + 1) * sizeof(HandlePacket) <= bytes.size(); ++i) {
+        const unsigned char* record = bytes.data() + i * sizeof(HandlePacket);
+        HandlePacket packet;
+        std::memcpy(&packet, record, sizeof packet);
+        records.packets.push_back(packet);
+        records.paddings.emplace_back(record + kHandleItemsEnd, record + sizeof(HandlePacket));
+    }
+    return records;
+}
+
 std::vector<std::uint32_t> SerialRange(std::uint32_t first, std::uint32_t last)
 {
     std::vector<std::uint32_t> serials;
@@ -59,10 +92,11 @@ protected:
         m_handle = Open();
     }
 
-    // Opens the default context with the test's layout, every item in its move mask, enabled.
-    unsigned Open()
+    // Opens the default context with this layout, every item in its move mask, enabled (on top of
+    // the others: the pen's packets go to it).
+    unsigned Open(unsigned data = kPacketData)
     {
-        const unsigned handle = static_cast<unsigned>(std::stoul(m_client.Command("open " + std::to_string(kPacketData))));
+        const unsigned handle = static_cast<unsigned>(std::stoul(m_client.Command("open " + std::to_string(data))));
         EXPECT_NE(handle, 0u);
         return handle;
     }
@@ -184,6 +218,137 @@ TEST_F(QueueIntegration, ASmallQueueOverflowsIntoTheQueueErrorAndNothingIsCorrup
     EXPECT_EQ(after.Status(1) & kQueueError, 0u);
     EXPECT_EQ(Client("bounds"), "0 0 0") << "empty";
 }
+
+// Every packet read hands over this application's own records, each read into a buffer of
+// exactly as many records as it asks for: the handle at its full width, the padding zero,
+// nothing written past the buffer.
+TEST_F(QueueIntegration, EveryReadHandsOverTheApplicationsOwnRecords)
+{
+    const unsigned handle = Open(kHandlePacketData);
+    ASSERT_NE(handle, 0u);
+    Pens(8);  // the queue's default size
+    const std::string h = " " + std::to_string(handle) + " ";
+    const struct {
+        std::string words;  // the read's, but for its buffer's bytes
+        int room;           // records the buffer takes
+        int result;
+        std::vector<std::uint32_t> serials;
+    } reads[] = {
+        {"peek" + h + "2", 2, 2, {1, 2}},
+        {"get" + h + "2", 2, 2, {1, 2}},
+        {"packet" + h + "3", 1, TRUE, {3}},
+        {"datapeek" + h + "4 5 2", 2, 2, {4, 5}},
+        {"dataget" + h + "4 6 3", 3, 3, {4, 5, 6}},
+        {"get" + h + "8", 8, 2, {7, 8}},
+    };
+    for (const auto& r : reads) {
+        SCOPED_TRACE(r.words);
+        const std::size_t bytes = r.room * sizeof(HandlePacket);
+        std::istringstream reply(m_client.Command(r.words + " " + std::to_string(bytes)));
+        int result = 0;
+        std::string hex, overrun;
+        reply >> result >> hex >> overrun;
+        EXPECT_EQ(result, r.result);
+        EXPECT_EQ(overrun, "");
+        const Bytes read = FromHex(hex);
+        const int count = static_cast<int>(r.serials.size());
+        const HandleRecords records = RecordsOf(read, count);
+        ASSERT_EQ(records.packets.size(), r.serials.size());
+        for (int p = 0; p < count; ++p) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(records.packets[p].context), handle) << "packet " << p;
+            EXPECT_EQ(records.packets[p].serial, r.serials[p]);
+            EXPECT_EQ(records.packets[p].pressure, 100u);
+            EXPECT_EQ(records.paddings[p], Bytes(records.paddings[p].size(), 0));
+        }
+        EXPECT_EQ(Bytes(read.begin() + count * sizeof(HandlePacket), read.end()),
+                  Bytes((r.room - count) * sizeof(HandlePacket), 0xEE))
+            << "nothing written after the packets that came";
+    }
+}
+
+#if defined(_WIN64)
+// One of two tablets alike but for their system IDs, so that the same readings make the same
+// packets on both (pkCursor, which names the tablet, is left out of the layout).
+std::string TwinTablet(int systemId)
+{
+    const std::string id = std::to_string(systemId);
+    return "[tablet " + id + "]\n"
+           "packet data = 0x05FF\n"
+           "x = 0 20000 centimeters 1000\n"
+           "y = 0 10000 centimeters 1000\n"
+           "pressure = 0 1023 none 0\n"
+           "[transducer " + id + ".1]\n"
+           "name = Pen\n"
+           "packet data = 0x05FF\n";
+}
+
+// The same layout as a 32-bit application lays it out: the wire's record.
+struct NarrowHandlePacket {
+    std::uint32_t context;
+    UINT serial;
+    LONG x;
+    UINT pressure;
+};
+static_assert(sizeof(NarrowHandlePacket) == 16);
+
+// A 32-bit and a 64-bit application on one tablet-sim at once, each with a context on its own
+// twin tablet: fed the same readings, each reads the same packets, the 64-bit one in its own
+// records. Run by the 64-bit tests, whose library this is about.
+TEST(BothBitnesses, OneServiceGivesAThirtyTwoAndASixtyFourBitClientTheSamePackets)
+{
+    ScratchDirectory scratch;
+    const std::wstring setup = scratch.Path(L"twins.ini");
+    std::ofstream(Narrow(setup)) << TwinTablet(3) << TwinTablet(4);
+    TabletSim sim(L"--config \"" + setup + L"\"");
+    LinkClient narrow(ServiceDirectory(), L"queue_client.exe");
+    LinkClient wide(ProgramDirectory(), L"queue_client.exe");
+    ASSERT_EQ(narrow.Command("load"), "ok");
+    ASSERT_EQ(wide.Command("load"), "ok");
+    const std::string data = std::to_string(kHandlePacketData);
+    const unsigned narrowHandle = static_cast<unsigned>(std::stoul(narrow.Command("open " + data + " 3")));
+    const unsigned wideHandle = static_cast<unsigned>(std::stoul(wide.Command("open " + data + " 4")));
+    ASSERT_NE(narrowHandle, 0u);
+    ASSERT_NE(wideHandle, 0u);
+    const DWORD low = std::min(narrow.Id(), wide.Id()), high = std::max(narrow.Id(), wide.Id());
+    EXPECT_EQ(sim.Command("clients"), "ok " + std::to_string(low) + " " + std::to_string(high));
+
+    constexpr int kReadings = 6;
+    for (int i = 0; i < kReadings; ++i) {
+        const std::string reading = " x=" + std::to_string(2000 + 1500 * i) + " y=" + std::to_string(1000 + 700 * i) +
+                                    " pressure=" + std::to_string(100 * i);
+        ASSERT_EQ(sim.Command("pen tablet=3" + reading), "ok");
+        ASSERT_EQ(sim.Command("pen tablet=4" + reading), "ok");
+    }
+    const auto read = [](LinkClient& client, unsigned handle, std::size_t record) {
+        std::istringstream reply(client.Command("get " + std::to_string(handle) + " 8 " + std::to_string(8 * record)));
+        int result = 0;
+        std::string hex, overrun;
+        reply >> result >> hex >> overrun;
+        EXPECT_EQ(overrun, "");
+        Bytes bytes = FromHex(hex);
+        bytes.resize(static_cast<std::size_t>(std::max(result, 0)) * record);
+        return bytes;
+    };
+    const Bytes narrowRead = read(narrow, narrowHandle, sizeof(NarrowHandlePacket));
+    const Bytes wideRead = read(wide, wideHandle, sizeof(HandlePacket));
+    ASSERT_EQ(narrowRead.size(), kReadings * sizeof(NarrowHandlePacket));
+    const HandleRecords wideRecords = RecordsOf(wideRead, kReadings);
+    ASSERT_EQ(wideRecords.packets.size(), static_cast<std::size_t>(kReadings));
+    for (int i = 0; i < kReadings; ++i) {
+        SCOPED_TRACE("packet " + std::to_string(i));
+        NarrowHandlePacket expected;
+        std::memcpy(&expected, narrowRead.data() + i * sizeof expected, sizeof expected);
+        const HandlePacket& got = wideRecords.packets[i];
+        EXPECT_EQ(expected.context, narrowHandle);
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(got.context), wideHandle);
+        EXPECT_EQ(got.serial, expected.serial);
+        EXPECT_EQ(got.x, expected.x);
+        EXPECT_EQ(got.pressure, expected.pressure);
+        EXPECT_EQ(got.pressure, 100u * i);
+        EXPECT_EQ(wideRecords.paddings[i], Bytes(4, 0));
+    }
+}
+#endif
 
 // tablet-sim's hostile answers over its command channel: a read the library cannot take apart
 // fails, and packets attached or claimed beyond the buffer never reach past it.

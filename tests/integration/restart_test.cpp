@@ -40,15 +40,19 @@ const std::string kDevices = "info " + std::to_string(WTI_INTERFACE) + " " + std
 const std::string kTimeoutLine = "Shared memory timeout failure (delete)\r\n";
 const std::string kClosedReadLine = "Shared memory read failure\r\n";
 
-// context_client's base record: every item of the built-in pen but Z, ten 32-bit words.
+// context_client's base record: every item of the built-in pen but Z, as this application lays
+// it out: the handle as wide as a pointer (two 32-bit words in a 64-bit process, where the record
+// is padded to 8 bytes), then nine 32-bit words.
 constexpr std::uint32_t kFullLayout = 0x05FF;
-constexpr unsigned kFullPacketSize = 40;
+constexpr std::size_t kHandleWords = sizeof(void*) / 4;
+constexpr unsigned kFullPacketSize = sizeof(void*) == 8 ? 48 : 40;
 constexpr std::uint32_t kPositionOnly = PK_X | PK_Y;
 
 // A reading in the middle of the built-in tablet, and where its items sit in a packet of the
 // full layout (context, status, time, changed, serial, cursor, buttons, x, y, pressure).
 constexpr const char* kPen = "pen tablet=0 cursor=1 x=5000 y=7000 pressure=1200";
-constexpr std::size_t kContextWord = 0, kSerialWord = 4, kXWord = 7, kPressureWord = 9;
+constexpr std::size_t kContextWord = 0, kSerialWord = kHandleWords + 3, kXWord = kHandleWords + 6,
+                      kPressureWord = kHandleWords + 8;
 constexpr std::uint32_t kPenX = 5000, kPenPressure = 1200;
 
 unsigned MeasuredRestarts()
@@ -92,6 +96,9 @@ void ExpectPenPacket(const PacketReply& packet, unsigned context)
     ASSERT_EQ(packet.result, 1);
     ASSERT_EQ(packet.bytes.size(), kFullPacketSize);
     EXPECT_EQ(packet.Word(kContextWord), context);
+    if (kHandleWords == 2) {
+        EXPECT_EQ(packet.Word(kContextWord + 1), 0u) << "the handle zero-extended";
+    }
     EXPECT_EQ(packet.Word(kSerialWord), 1u);
     EXPECT_EQ(packet.Word(kXWord), kPenX);
     EXPECT_EQ(packet.Word(kPressureWord), kPenPressure);

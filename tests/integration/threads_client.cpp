@@ -48,14 +48,15 @@ constexpr int kQueueSize = 64;
 constexpr int kReadPackets = 4;
 constexpr int kServiceVersion = 261;
 
-// pkContext, pkSerialNumber, pkCursor, pkX: four 32-bit words.
+// pkContext, pkSerialNumber, pkCursor, pkX, as this application's own PACKET: the handle is as
+// wide as a pointer, and the record padded to its alignment.
 struct Packet {
-    UINT context;
+    HCTX__* context;
     UINT serial;
     UINT cursor;
     LONG x;
 };
-static_assert(sizeof(Packet) == 16);
+static_assert(sizeof(Packet) == (sizeof(void*) == 8 ? 24 : 16));
 
 using WTInfoA = UINT(WINAPI*)(UINT, UINT, LPVOID);
 using WTOpenA = HCTX__*(WINAPI*)(HWND, LOGCONTEXTA*, BOOL);
@@ -205,12 +206,11 @@ private:
     void CheckPacket(const Packet& packet, const char* what)
     {
         ++packets;
-        const bool right = packet.context == static_cast<UINT>(reinterpret_cast<uintptr_t>(m_context)) &&
-                           packet.cursor == kPenCursor && packet.serial > m_lastSerial && packet.x >= 0 &&
-                           packet.x <= kOutputWidth;
+        const bool right = packet.context == m_context && packet.cursor == kPenCursor &&
+                           packet.serial > m_lastSerial && packet.x >= 0 && packet.x <= kOutputWidth;
         Check(right, calls,
-              std::string(what) + " packet context " + std::to_string(packet.context) + " serial " +
-                  std::to_string(packet.serial) + " after " + std::to_string(m_lastSerial) + " cursor " +
+              std::string(what) + " packet context " + std::to_string(reinterpret_cast<uintptr_t>(packet.context)) +
+                  " serial " + std::to_string(packet.serial) + " after " + std::to_string(m_lastSerial) + " cursor " +
                   std::to_string(packet.cursor) + " x " + std::to_string(packet.x));
         m_lastSerial = std::max(m_lastSerial, packet.serial);
     }

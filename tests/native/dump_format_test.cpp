@@ -201,6 +201,41 @@ TEST(DumpFormat, HeaderAndResultLines)
         EXPECT_EQ(Record(c.call), c.expected) << c.name;
 }
 
+// A 64-bit process writes every pointer at its full width, as its runtime prints one: sixteen
+// digits, an address above 4 GiB whole, and the context handles as wide.
+TEST(DumpFormat, PointersOfA64BitProcessKeepTheirSixteenDigits)
+{
+    constexpr uint64_t kHighAddress = 0x000001F23456789AULL;
+    constexpr uint32_t kDigits = 16;
+    const Bytes context = SampleLogContext();
+    const Bytes word = Dwords({0});
+    struct Case {
+        const char* name;
+        qor::DumpCall call;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"WTClose: the handle",
+         {"WTClose", 0x00010203, nullptr, 0, 0, kDumpCategoryIntegerResult, 1, 0, kDigits},
+         "\n(Kestrel_Slate)Function: WTClose, Value 0, Category 999, Index 0\n"
+         "Result: 1\n"
+         "Context: 0x0000000000010203\n"
+         "No buffer provided\n"},
+        {"WTOpenA that fails: no handle, and the record's address",
+         {"WTOpen", 0, context.data(), kHighAddress, 1, kDumpCategoryHandleResult, 0, 0, kDigits},
+         "\n(Kestrel_Slate)Function: WTOpen, Value 1, Category 999, Index 0\n"
+         "Result-Context: 0x0000000000000000\n"
+         "No data; buffer 0x000001F23456789A\n"},
+        {"WTInfoA(WTI_EXTENSIONS, EXT_CURSORS): an address line",
+         {"INFO WTI_EXTENSIONS", 4, word.data(), kHighAddress, 0, 300, 9, 0, kDigits},
+         "\n(Kestrel_Slate)Function: INFO WTI_EXTENSIONS, Value 0, Category 300, Index 9\n"
+         "Result: 4\n"
+         "Cursors: 0x000001F23456789A\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Record(c.call), c.expected) << c.name;
+}
+
 TEST(DumpFormat, EveryLineKind)
 {
     constexpr int32_t kMin = INT_MIN;

@@ -2,8 +2,9 @@
 # script/run-app with tablet_canvas as the application, run as any Wintab application runs: from a
 # directory without Qor_Tablet.dll (its path with a space, as Windows paths often have), loading
 # "Wintab32.dll" through the system's search. The played signature must arrive whole, through the
-# copy run-app placed; the application's exit code must come through; and each run must leave
-# nothing of its own behind.
+# copy run-app placed in the system directory of the canvas's bitness (the 32-bit canvas and the
+# 64-bit one); the application's exit code must come through; and each run must leave nothing of
+# its own behind.
 #
 #   run_app_test.sh CHECKOUT BIN
 set -uo pipefail
@@ -11,6 +12,8 @@ root=$1 bin=$2
 work=$(mktemp -d "$root/build/run-app test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cp "$bin/tablet_canvas.exe" "$work/"
+mkdir "$work/x64"
+cp "$bin/x64/tablet_canvas.exe" "$work/x64/"
 cp "$bin/strokes/signature.txt" "$work/the signature.txt"
 cd "$work"
 failures=0
@@ -27,18 +30,27 @@ run_app() {
 }
 show() { echo "--- output:"; cat out.txt; echo "--- errors:"; cat err; }
 
-# The stroke, played once the canvas has enabled its context.
-run_app --play "the signature.txt" ./tablet_canvas.exe --library Wintab32.dll --exit-after 1 --save picture.png
-[ $code -eq 0 ] || fail "the canvas ended with $code"
-received=$(sed -n 's/^packets received: //p' out.txt)
-[ "${received:-0}" -gt 0 ] 2>/dev/null || fail "no packets received"
-grep -qx "packets lost: 0" out.txt || fail "packets were lost"
-grep -qix 'library: c:\\windows\\\(system32\|syswow64\)\\wintab32\.dll' out.txt ||
-  fail "the canvas did not load the Wintab32.dll run-app placed"
-grep -q "^run-app: context 0x[0-9A-F]* of process [0-9]* is enabled: playing " err || fail "run-app did not wait for the context"
-grep -q "^run-app: played [1-9][0-9]* readings$" err || fail "run-app did not play the stroke"
-[ -s picture.png ] || fail "no picture saved"
-[ $failures -eq 0 ] || show
+# The stroke, played once the canvas has enabled its context: the whole of it, to the canvas of
+# either bitness, through the library of its bitness that run-app placed in the system directory
+# (Wine names it system32 to a 32-bit program too; no other Wintab32.dll may be loaded).
+signature=""
+for entry in "32|./tablet_canvas.exe" "64|./x64/tablet_canvas.exe"; do
+  IFS='|' read -r bits canvas <<<"$entry"
+  before=$failures
+  run_app --play "the signature.txt" "$canvas" --library Wintab32.dll --exit-after 1 --save "picture$bits.png"
+  [ $code -eq 0 ] || fail "the $bits-bit canvas ended with $code"
+  received=$(sed -n 's/^packets received: //p' out.txt)
+  [ "${received:-0}" -gt 0 ] 2>/dev/null || fail "the $bits-bit canvas received no packets"
+  grep -qx "packets lost: 0" out.txt || fail "the $bits-bit canvas lost packets"
+  grep -qix 'library: c:\\windows\\\(system32\|syswow64\)\\wintab32\.dll' out.txt ||
+    fail "the $bits-bit canvas did not load the Wintab32.dll run-app placed"
+  grep -q "^run-app: context 0x[0-9A-F]* of process [0-9]* is enabled: playing " err || fail "run-app did not wait for the context"
+  grep -q "^run-app: played [1-9][0-9]* readings$" err || fail "run-app did not play the stroke"
+  [ -s "picture$bits.png" ] || fail "no picture saved by the $bits-bit canvas"
+  [ -z "$signature" ] || [ "$received" = "$signature" ] || fail "the $bits-bit canvas received $received packets, not $signature"
+  signature=$received
+  [ $failures -eq $before ] || show
+done
 
 # The application's exit code comes through, also when it ends before it enables a context.
 cases=(
@@ -76,8 +88,9 @@ echo "get 2/0/9,29/0/0" >commands.txt
 run_app --sim-commands commands.txt ./tablet_canvas.exe --library Wintab32.dll --exit-after 1
 [ $code -eq 1 ] || fail "a refused command: exit $code, not 1"
 
-# Bad usage of run-app itself.
-for arguments in "" "--play" "--play no-such-script.txt ./tablet_canvas.exe" "./no-such-app.exe" \
+# Bad usage of run-app itself, and an application that is no Windows program.
+cp "the signature.txt" not-a-program.exe
+for arguments in "" "--play" "--play no-such-script.txt ./tablet_canvas.exe" "./no-such-app.exe" "./not-a-program.exe" \
                  "--timeout soon ./tablet_canvas.exe" "--delay ./tablet_canvas.exe" \
                  "--config no-such-setup.ini ./tablet_canvas.exe" "--sim-commands no-such-file ./tablet_canvas.exe"; do
   run_app $arguments

@@ -1,6 +1,8 @@
 #include "tests/support/client_requests.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -8,15 +10,21 @@
 namespace qor::test {
 namespace {
 
-// OrvEventEx's key layout: mode, identifier, value, then the key's own text fields.
+// OrvEventEx's key layout, as an application of this bitness builds it: mode, identifier, a
+// pointer-sized value, then the key's own text fields.
 struct CallerKey {
-    int mode;
-    int identifier;
-    unsigned value;
+    std::int32_t mode;
+    std::int32_t identifier;
+    std::uintptr_t value;
     char empty[4];
     char* text;
-    unsigned textSize;
+    std::uint32_t textSize;
 };
+#if defined(_WIN64)
+static_assert(sizeof(CallerKey) == 40 && offsetof(CallerKey, empty) == 16 && offsetof(CallerKey, text) == 24);
+#else
+static_assert(sizeof(CallerKey) == 24 && offsetof(CallerKey, empty) == 12 && offsetof(CallerKey, text) == 16);
+#endif
 
 }  // namespace
 
@@ -65,7 +73,9 @@ std::string CallOrvEventEx(HMODULE library, std::istream& words)
     std::vector<CallerKey> keys;
     while (words >> key) {
         CallerKey k = {};
-        std::sscanf(key.c_str(), "%d:%d:%u", &k.identifier, &k.mode, &k.value);
+        unsigned value = 0;
+        std::sscanf(key.c_str(), "%d:%d:%u", &k.identifier, &k.mode, &value);
+        k.value = value;
         keys.push_back(k);
     }
     keys.push_back(CallerKey{});

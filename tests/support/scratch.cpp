@@ -70,6 +70,16 @@ std::wstring ProgramDirectory()
     return directory.substr(0, directory.find_last_of(L'\\'));
 }
 
+std::wstring ServiceDirectory()
+{
+#if defined(_WIN64)
+    const std::wstring own = ProgramDirectory();
+    return own.substr(0, own.find_last_of(L'\\'));
+#else
+    return ProgramDirectory();
+#endif
+}
+
 std::string Narrow(const std::wstring& text)
 {
     const int length = WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()),

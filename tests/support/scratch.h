@@ -25,6 +25,9 @@ bool FileExists(const std::wstring& path);
 
 // The directory holding the running test program (and the DLL and the other test programs).
 std::wstring ProgramDirectory();
+// The directory of the 32-bit tablet-sim.exe with its configs\ and strokes\, and of the tools:
+// the program's own, or, for a 64-bit test program in bin\x64, the bin\ above it.
+std::wstring ServiceDirectory();
 
 std::string Narrow(const std::wstring& text);
 

@@ -33,6 +33,19 @@ DWORD WINAPI ProbeAll(LPVOID parameter)
     return 0;
 }
 
+// Every heap of the process passes the system's check of its blocks: no exception record was
+// written in front of the block that holds it.
+bool HeapsAreWhole()
+{
+    HANDLE heaps[64];
+    const DWORD count = GetProcessHeaps(64, heaps);
+    for (DWORD i = 0; i < count && i < 64; ++i) {
+        if (!HeapValidate(heaps[i], 0, nullptr))
+            return false;
+    }
+    return count != 0;
+}
+
 TEST(ExceptionRuntime, ThrowsFromManyThreadsAreCaughtInEveryLoad)
 {
     for (int load = 0; load < 3; ++load) {
@@ -50,6 +63,7 @@ TEST(ExceptionRuntime, ThrowsFromManyThreadsAreCaughtInEveryLoad)
             CloseHandle(thread);
         CloseHandle(start.go);
         EXPECT_EQ(start.failures, 0) << "in load " << load;
+        EXPECT_TRUE(HeapsAreWhole()) << "in load " << load;
         ASSERT_TRUE(FreeLibrary(probeDll));
         EXPECT_EQ(GetModuleHandleW(L"exception_probe.dll"), nullptr);
     }

@@ -49,9 +49,10 @@ protected:
     const BYTE* Base() const { return reinterpret_cast<const BYTE*>(m_module); }
     template <typename T>
     const T* At(DWORD rva) const { return reinterpret_cast<const T*>(Base() + rva); }
-    const IMAGE_NT_HEADERS32* Headers() const
+    // The headers of this program's own bitness: the DLL beside it is its twin.
+    const IMAGE_NT_HEADERS* Headers() const
     {
-        return At<IMAGE_NT_HEADERS32>(reinterpret_cast<const IMAGE_DOS_HEADER*>(Base())->e_lfanew);
+        return At<IMAGE_NT_HEADERS>(reinterpret_cast<const IMAGE_DOS_HEADER*>(Base())->e_lfanew);
     }
     const IMAGE_DATA_DIRECTORY& Directory(int entry) const
     {
@@ -62,12 +63,20 @@ protected:
     HMODULE m_module = nullptr;
 };
 
-TEST_F(MappedLibrary, IsA32BitWindowsDll)
+#if defined(_WIN64)
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_AMD64;
+constexpr WORD kOptionalHeaderMagic = IMAGE_NT_OPTIONAL_HDR64_MAGIC;  // PE32+
+#else
+constexpr WORD kMachine = IMAGE_FILE_MACHINE_I386;
+constexpr WORD kOptionalHeaderMagic = IMAGE_NT_OPTIONAL_HDR32_MAGIC;  // PE32
+#endif
+
+TEST_F(MappedLibrary, IsAWindowsDllOfTheProgramsBitness)
 {
     EXPECT_EQ(Headers()->Signature, IMAGE_NT_SIGNATURE);
-    EXPECT_EQ(Headers()->FileHeader.Machine, IMAGE_FILE_MACHINE_I386);
+    EXPECT_EQ(Headers()->FileHeader.Machine, kMachine);
     EXPECT_TRUE(Headers()->FileHeader.Characteristics & IMAGE_FILE_DLL);
-    EXPECT_EQ(Headers()->OptionalHeader.Magic, IMAGE_NT_OPTIONAL_HDR32_MAGIC);
+    EXPECT_EQ(Headers()->OptionalHeader.Magic, kOptionalHeaderMagic);
 }
 
 TEST_F(MappedLibrary, ExportsExactlyTheWintabTableUnderItsOrdinals)

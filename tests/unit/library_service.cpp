@@ -123,7 +123,7 @@ std::shared_ptr<service::ServiceModel> ModelOf(std::variant<service::model::Mode
 
 std::shared_ptr<service::ServiceModel> SetupModel(const std::string& fileName)
 {
-    return ModelOf(service::model::ReadConfigFile(Narrow(ProgramDirectory()) + "\\configs\\" + fileName), fileName);
+    return ModelOf(service::model::ReadConfigFile(Narrow(ServiceDirectory()) + "\\configs\\" + fileName), fileName);
 }
 
 void UseSetup(const std::string& fileName) { g_model->Use(SetupModel(fileName)); }

@@ -221,6 +221,38 @@ TEST_F(ManagerCursors, ResponseCurvesSendTheRecordOfTheDevicesPointCount)
     EXPECT_TRUE(Sets().empty());
 }
 
+// (LPVOID)-1 leaves a curve or a pair of marks alone, and code written for 32 bits passes it as
+// 0xFFFFFFFF: a 64-bit process takes either form so, and reads neither (each would fault).
+TEST_F(ManagerCursors, EitherFormOfTheLeaveAlonePointerIsNeverRead)
+{
+    UseSetup("cursors.ini");
+    const HMGR manager = Manager();
+    UINT normal[2] = {100, 200};
+    std::vector<UINT> curve(256, 7);
+    const struct {
+        const char* what;
+        UINT* pointer;
+    } forms[] = {
+        {"(LPVOID)-1", reinterpret_cast<UINT*>(static_cast<std::intptr_t>(-1))},
+        {"0xFFFFFFFF", reinterpret_cast<UINT*>(std::uintptr_t{0xFFFFFFFF})},
+    };
+    const std::string tip = "cmd=Set keys=2/0/9,4/2/1,11/0/1,";
+    for (const auto& form : forms) {
+        SCOPED_TRACE(form.what);
+        Service().Log().Clear();
+        EXPECT_TRUE(_WTMgrCsrPressureBtnMarksEx(manager, kPen, form.pointer, form.pointer));
+        EXPECT_TRUE(_WTMgrCsrPressureResponse(nullptr, kPen, form.pointer, form.pointer));
+        EXPECT_TRUE(Sets().empty());
+        EXPECT_TRUE(_WTMgrCsrPressureBtnMarksEx(manager, kPen, normal, form.pointer));
+        EXPECT_EQ(Sets(), (std::vector<std::string>{tip + "42/0/0 data=6400", tip + "43/0/0 data=C800"}));
+        Service().Log().Clear();
+        EXPECT_TRUE(_WTMgrCsrPressureResponse(nullptr, kPen, curve.data(), form.pointer));
+        const std::vector<std::string> sets = Sets();
+        ASSERT_EQ(sets.size(), 1u) << "the tip's curve alone";
+        EXPECT_EQ(sets[0].rfind(tip + "44/0/0 data=", 0), 0u);
+    }
+}
+
 TEST_F(ManagerCursors, AResponseCurveIsRefusedWithoutCurvesOrAButtonTable)
 {
     UseSetup("cursors.ini");

@@ -3,8 +3,12 @@
 // the default-context handles without a request of their own, and the context handling switch.
 #include <windows.h>
 
+#include <optional>
+#include <span>
+
 #include "access/service_data.h"
 #include "include/wintab.h"
+#include "link/image_bytes.h"
 #include "ops/operations.h"
 #include "ops/vendor_operations.h"
 #include "tests/unit/context_fixture.h"
@@ -231,6 +235,33 @@ TEST_F(Managers, TheOwnerIsTheWindowOfTheContextsPlatformRecord)
     TakeTraceLines();
     EXPECT_EQ(_WTMgrContextOwner(manager, AsHCtx(0x4000 | 0x3F0)), nullptr);
     EXPECT_EQ(TakeTraceLines().back(), "_WTMgrContextOwner - GetSetInfoCtxContextData failed\r\n");
+}
+
+// A window handle keeps 32 significant bits and a 64-bit process widens it with its sign, as
+// Windows does: the service's 32-bit owner value comes back as the handle the owner holds.
+TEST_F(Managers, TheOwnerWindowIsWidenedWithItsSign)
+{
+    const struct {
+        std::uint32_t onTheWire;
+        HWND owner;
+    } cases[] = {
+        {0x00012345, reinterpret_cast<HWND>(std::intptr_t{0x00012345})},
+        {0xFFFF1234, reinterpret_cast<HWND>(static_cast<std::intptr_t>(std::int32_t{-0xEDCC}))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.onTheWire);
+        UseSetupExcept("two-tablets.ini", [&](const Request& r) -> std::optional<Answer> {
+            if (r.command != ECommand::Get || r.Parameter() != EParameterIDPlatformData)
+                return std::nullopt;
+            std::vector<std::uint8_t> record(16, 0);
+            WriteLe(std::span(record), 8, c.onTheWire);
+            return Answer{0, record, {}};
+        });
+        const std::uint32_t handle = CreateContext(3);
+        ASSERT_NE(handle, 0u);
+        const HMGR manager = _WTMgrOpen(Window(), WT_DEFBASE);
+        EXPECT_EQ(_WTMgrContextOwner(manager, AsHCtx(handle)), c.owner);
+    }
 }
 
 // The value's low 16 bits go to every tablet's manager; the first refusal ends the walk.
