@@ -1,5 +1,7 @@
 #include "link/connect_claim.h"
 
+#include <cstdio>
+
 #include "link/control_block.h"
 
 namespace qor::channel {
@@ -47,10 +49,35 @@ void ReleaseClaim(std::uint8_t* block)
     InterlockedExchange(WordAt(block, kProcessIdOffset), 0);
 }
 
+bool CConnectTurn::Take(DWORD timeout)
+{
+    if (m_held)
+        return true;
+    if (!m_mutex) {
+        char name[64];
+        std::snprintf(name, sizeof name, "OrvelaQorWintabConnectTurn%lu", static_cast<unsigned long>(GetCurrentProcessId()));
+        m_mutex = CreateMutexA(nullptr, FALSE, name);
+    }
+    // A copy that ended in its turn (its thread ended, or it was unloaded mid-way) leaves the
+    // mutex abandoned: the turn is free.
+    const DWORD waited = m_mutex ? WaitForSingleObject(m_mutex, timeout) : WAIT_FAILED;
+    m_held = waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED;
+    return m_held;
+}
+
+void CConnectTurn::Give()
+{
+    if (m_held)
+        ReleaseMutex(m_mutex);
+    m_held = false;
+    if (m_mutex)
+        CloseHandle(m_mutex);
+    m_mutex = nullptr;
+}
+
 bool CStaleClaims::IsStale(std::uint32_t holder)
 {
-    // Another copy of this library in this process may hold it: this process lives.
-    if (holder != GetCurrentProcessId() && HasEnded(holder))
+    if (holder == GetCurrentProcessId() ? m_turnHeld : HasEnded(holder))
         return true;
     const ULONGLONG now = GetTickCount64();
     if (holder != m_holder) {

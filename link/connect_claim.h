@@ -28,15 +28,40 @@ void ClearAnswer(std::uint8_t* block);
 // empty.
 void ReleaseClaim(std::uint8_t* block);
 
+// Copies of this library in one process (an application's own beside one a plug-in loads) share
+// its process id, which is all a claim shows: they take turns, through a mutex named after the
+// process, from a claim to its end. A turn not had in time (another copy hangs in its connect, or
+// some process squats the name) lets the claim's age decide, as between processes.
+class CConnectTurn {
+public:
+    CConnectTurn() = default;
+    ~CConnectTurn() { Give(); }
+    CConnectTurn(const CConnectTurn&) = delete;
+    CConnectTurn& operator=(const CConnectTurn&) = delete;
+
+    // Whether the turn is this copy's on return.
+    bool Take(DWORD timeout);
+    // On the thread that took it.
+    void Give();
+    bool Held() const { return m_held; }
+
+private:
+    HANDLE m_mutex = nullptr;
+    bool m_held = false;
+};
+
 // Tells a stale claim from one a handshake is still working on, from what a client saw each time
-// it passed the gate.
+// it passed the gate. `turnHeld`: no other copy of the library in this process is connecting, so
+// a claim naming this process is a leftover.
 class CStaleClaims {
 public:
+    explicit CStaleClaims(bool turnHeld) : m_turnHeld(turnHeld) {}
     bool IsStale(std::uint32_t holder);
     // The client found the gate held: a handshake ran, so what it saw before tells nothing now.
     void Forget() { m_holder = 0; }
 
 private:
+    bool m_turnHeld;
     std::uint32_t m_holder = 0;
     ULONGLONG m_since = 0;
 };

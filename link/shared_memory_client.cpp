@@ -79,8 +79,16 @@ void CSharedMemoryClient::CloseControlBlock()
 
 int CSharedMemoryClient::ClaimControlBlock(DWORD timeout)
 {
-    CStaleClaims stale;
     const ULONGLONG start = GetTickCount64();
+    CStaleClaims stale(m_turn.Take(timeout));
+    const int result = ClaimUnderTheGate(timeout, start, stale);
+    if (result != kGateAcquired)
+        m_turn.Give();
+    return result;
+}
+
+int CSharedMemoryClient::ClaimUnderTheGate(DWORD timeout, ULONGLONG start, CStaleClaims& stale)
+{
     for (;;) {
         // Opened for each pass only: a client that kept the name open would keep a new service
         // from taking it after the old one ended.
@@ -269,6 +277,7 @@ bool CSharedMemoryClient::TakeOverHandles()
     // Leave the shared block empty for the next client; our handles stay open.
     ReleaseClaim(m_sharedBlock);
     m_claimed = false;
+    m_turn.Give();
     CloseRequestEvent();
     if (IsComplete(local) && AreTheServicesHandles(local, duplicatedHere)) {
         m_block = local;

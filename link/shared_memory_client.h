@@ -40,6 +40,7 @@ public:
 private:
     enum class Handshake { Serving, NotBegun, Over };
 
+    int ClaimUnderTheGate(DWORD timeout, ULONGLONG start, qor::channel::CStaleClaims& stale);
     bool OpenControlBlock();
     bool TryClaim(qor::channel::CStaleClaims& stale);
     // Between slices of the ready wait: what became of the claim. Under the gate, one that the
@@ -52,6 +53,7 @@ private:
     void CloseDuplicates(const qor::channel::ControlBlock& block) const;
     void CloseHandedOver(const qor::channel::ControlBlock& block) const;
 
+    qor::channel::CConnectTurn m_turn;  // among the copies of this library in this process
     bool m_claimed = false;            // the named block holds this client's claim
     uint8_t* m_sharedBlock = nullptr;  // view of the named control block
     HANDLE m_sharedMapping = nullptr;
