@@ -43,7 +43,6 @@ public:
     bool Take(DWORD timeout);
     // On the thread that took it.
     void Give();
-    bool Held() const { return m_held; }
 
 private:
     HANDLE m_mutex = nullptr;

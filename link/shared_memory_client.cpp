@@ -79,9 +79,9 @@ void CSharedMemoryClient::CloseControlBlock()
 
 int CSharedMemoryClient::ClaimControlBlock(DWORD timeout)
 {
-    const ULONGLONG start = GetTickCount64();
     CStaleClaims stale(m_turn.Take(timeout));
-    const int result = ClaimUnderTheGate(timeout, start, stale);
+    // The gate gets the whole timeout, whatever the turn took.
+    const int result = ClaimUnderTheGate(timeout, GetTickCount64(), stale);
     if (result != kGateAcquired)
         m_turn.Give();
     return result;
