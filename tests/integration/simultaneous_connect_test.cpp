@@ -63,10 +63,12 @@ protected:
         ASSERT_NE(release, nullptr);
         for (auto& client : clients)
             client->Send(std::string("after ") + kReleaseName + " open A 1");
+        const ULONGLONG released = GetTickCount64();
         SetEvent(release);
         std::vector<unsigned> contexts;
         for (auto& client : clients)
             contexts.push_back(static_cast<unsigned>(std::stoul(client->ReadLine())));
+        m_slowestRound = std::max(m_slowestRound, GetTickCount64() - released);
         CloseHandle(release);
 
         // The last round's processes may still be on the list for a moment.
@@ -91,6 +93,7 @@ protected:
     }
 
     TabletSim m_sim;
+    ULONGLONG m_slowestRound = 0;  // from the release to the last process's open
 };
 
 TEST_F(SimultaneousConnect, EveryProcessGetsItsOwnChannelAndOwnsItsContext)
@@ -100,7 +103,8 @@ TEST_F(SimultaneousConnect, EveryProcessGetsItsOwnChannelAndOwnsItsContext)
         SCOPED_TRACE("round " + std::to_string(round + 1));
         RunRound();
     }
-    std::printf("%u rounds of %u processes connecting at once\n", rounds, kProcesses);
+    std::printf("%u rounds of %u processes connecting at once: every open answered within %llu ms of the release\n",
+                rounds, kProcesses, m_slowestRound);
 }
 
 }  // namespace
