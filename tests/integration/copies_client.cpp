@@ -9,6 +9,8 @@
 //   close COPY HCTX               WTClose through the copy: its result
 //   packets COPY HCTX             WTPacketsGet of one packet through the copy: its result
 //   devices COPY                  WTInfoA of IFC_NDEVICES through the copy: "RESULT VALUE"
+//   together                      the same through both copies at once, each on a thread of its
+//                                 own: "RESULT VALUE RESULT VALUE"
 //   wait COPY MSG COUNT           "ok" once the copy's window has COUNT messages MSG (20 s at most)
 //   messages COPY                 "MSG:WPARAM:LPARAM ..." its window recorded since the last call
 #include <windows.h>
@@ -104,6 +106,42 @@ std::string Open(std::size_t copy)
     return std::to_string(reinterpret_cast<uintptr_t>(context));
 }
 
+std::string Devices(std::size_t copy)
+{
+    UINT devices = 0;
+    const UINT result = Export<UINT(WINAPI*)(UINT, UINT, LPVOID)>(copy, "WTInfoA")(WTI_INTERFACE, IFC_NDEVICES, &devices);
+    return std::to_string(result) + " " + std::to_string(devices);
+}
+
+struct Together {
+    HANDLE start;
+    std::size_t copy;
+    std::string answer;
+};
+
+DWORD WINAPI TogetherThread(LPVOID parameter)
+{
+    Together& call = *static_cast<Together*>(parameter);
+    WaitForSingleObject(call.start, INFINITE);
+    call.answer = Devices(call.copy);
+    return 0;
+}
+
+std::string DevicesTogether()
+{
+    const HANDLE start = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+    Together calls[kCopies] = {{start, 0, {}}, {start, 1, {}}};
+    HANDLE threads[kCopies] = {};
+    for (std::size_t copy = 0; copy < kCopies; ++copy)
+        threads[copy] = CreateThread(nullptr, 0, TogetherThread, &calls[copy], 0, nullptr);
+    SetEvent(start);
+    WaitForMultipleObjects(static_cast<DWORD>(kCopies), threads, TRUE, INFINITE);
+    for (HANDLE thread : threads)
+        CloseHandle(thread);
+    CloseHandle(start);
+    return calls[0].answer + " " + calls[1].answer;
+}
+
 std::string Wait(std::size_t copy, const std::string& number, std::size_t count)
 {
     const auto recorded = [&] {
@@ -136,6 +174,8 @@ std::string Run(const std::string& line)
     in >> verb;
     if (verb == "load")
         return Load();
+    if (verb == "together")
+        return DevicesTogether();
     if (!(in >> copy) || copy >= kCopies || !g_libraries[copy])
         return "error copy";
     if (verb == "open")
@@ -147,11 +187,8 @@ std::string Run(const std::string& line)
         unsigned char packet[1024];
         return std::to_string(Export<int(WINAPI*)(HCTX, int, LPVOID)>(copy, "WTPacketsGet")(context, 1, packet));
     }
-    if (verb == "devices") {
-        UINT devices = 0;
-        const UINT result = Export<UINT(WINAPI*)(UINT, UINT, LPVOID)>(copy, "WTInfoA")(WTI_INTERFACE, IFC_NDEVICES, &devices);
-        return std::to_string(result) + " " + std::to_string(devices);
-    }
+    if (verb == "devices")
+        return Devices(copy);
     if (verb == "wait") {
         std::string number;
         std::size_t count = 0;

@@ -1,5 +1,6 @@
 // Two copies of the library in one application (its own, and one a plug-in loads under another
-// file name) each keep a channel of their own: calls through either answer, each context's
+// file name) each keep a channel of their own: their first calls, made at once, and every call
+// after through either answer, each context's
 // packets and messages reach only the window of the copy that opened it, and neither copy reads
 // the other's packets.
 #include <windows.h>
@@ -53,6 +54,7 @@ protected:
 TEST_F(TwoCopies, EachKeepsItsOwnChannelContextsAndMessages)
 {
     ASSERT_EQ(m_client.Command("load"), "ok");
+    EXPECT_EQ(m_client.Command("together"), "4 1 4 1") << "the first calls of both copies, at once";
     const unsigned first = static_cast<unsigned>(std::stoul(m_client.Command("open 0")));
     const unsigned second = static_cast<unsigned>(std::stoul(m_client.Command("open 1")));
     ASSERT_NE(first, 0u);
