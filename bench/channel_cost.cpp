@@ -29,7 +29,7 @@ constexpr DWORD kAnswerMs = 3000;
 // The library's own connect steps, without its waiting for a Windows service that is starting.
 bool Connect(CSharedMemoryClient& client)
 {
-    return client.WaitForMutex(kGateMs) == kGateAcquired && client.OpenControlBlock() && client.SignalRequest() &&
+    return client.ClaimControlBlock(kGateMs) == kGateAcquired && client.SignalRequest() &&
            client.WaitForReady(kReadyMs) == kGateAcquired && client.TakeOverHandles() && client.MapDataView();
 }
 

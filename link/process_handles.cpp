@@ -17,7 +17,12 @@ using QueryObject = NtStatus(NTAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
 constexpr NtStatus kLengthMismatch = static_cast<NtStatus>(0xC0000004);
 constexpr ULONG kProcessHandleInformation = 51;        // Windows 8 and later
 constexpr ULONG kSystemExtendedHandleInformation = 64;  // every version, and Wine
+constexpr ULONG kObjectBasicInformation = 0;
 constexpr ULONG kObjectTypeInformation = 2;
+// PUBLIC_OBJECT_BASIC_INFORMATION: attributes, granted access, handle count, pointer count, ten
+// reserved words.
+constexpr std::size_t kBasicInformationSize = 14 * sizeof(ULONG);
+constexpr std::size_t kBasicHandleCount = 2 * sizeof(ULONG);
 
 // Both answers open with two pointer-sized words (the count, then one reserved), then the entries.
 constexpr std::size_t kListHeader = 2 * sizeof(ULONG_PTR);
@@ -170,4 +175,18 @@ bool IsHandleOfKind(HANDLE handle, HandleKind kind)
     const std::wstring_view expected = kind == HandleKind::Event ? L"Event" : L"Section";
     return nameBytes == expected.size() * sizeof(wchar_t) &&
            std::memcmp(name, expected.data(), nameBytes) == 0;
+}
+
+std::optional<std::uint32_t> HandleCount(HANDLE handle)
+{
+    const auto query = NtFunction<QueryObject>("NtQueryObject");
+    if (!query || handle == nullptr)
+        return std::nullopt;
+    alignas(8) std::uint8_t buffer[kBasicInformationSize] = {};
+    ULONG needed = 0;
+    if (query(handle, kObjectBasicInformation, buffer, sizeof buffer, &needed) != 0)
+        return std::nullopt;
+    ULONG count = 0;
+    std::memcpy(&count, buffer + kBasicHandleCount, sizeof count);
+    return count;
 }

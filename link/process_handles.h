@@ -24,3 +24,7 @@ enum class HandleKind { Event, Section };
 
 // Whether `handle` is a live handle of this process to an object of that kind.
 bool IsHandleOfKind(HANDLE handle, HandleKind kind);
+
+// How many handles, in every process, name the object that `handle` names; nothing when the
+// system does not say.
+std::optional<std::uint32_t> HandleCount(HANDLE handle);

@@ -53,6 +53,10 @@ Exchange Listen(CEventPacket& packet, uint32_t generation)
         client->SignalClosed();
         g_channel.serviceClosed = true;
         return Exchange::ChannelGone;
+    case kChannelServiceEnded:
+        TRACE_DEBUG("Shared memory service ended\r\n");
+        g_channel.serviceClosed = true;
+        return Exchange::ChannelGone;
     default:
         return Exchange::Skipped;
     }
@@ -107,6 +111,12 @@ void RelayLoop(uint32_t generation)
             // exchange under way sees the channel closed at once instead of waiting out its
             // timeout, and have the next request build a new channel.
             client->SignalClosed();
+            MarkClosedByService(generation);
+            return;
+        }
+        if (signal == kChannelServiceEnded) {
+            // Nothing to set: an exchange under way watches the service itself.
+            TRACE_DEBUG("Shared memory service ended\r\n");
             MarkClosedByService(generation);
             return;
         }

@@ -29,10 +29,12 @@ bool g_timeoutRead = false;
 bool g_driverNotRunning = false;
 std::atomic<bool> g_serviceBoxShown{false};
 
-// Steps 7 to 9 of a setup: through the service's gate, the handshake, the data view.
+// Steps 7 to 9 of a setup: through the service's gate to a claim on its control block, the
+// handshake, the data view.
 uint16_t Connect(CSharedMemoryClient& client)
 {
-    if (client.WaitForMutex(kMutexTimeout) != kGateAcquired) {
+    int claim = client.ClaimControlBlock(kMutexTimeout);
+    if (claim == kGateMissing || claim == kGateNotInTime) {
         bool stopped = false, running = false;
         if (!WaitForService(g_wintabTimeout, stopped, running))
             return kStatusServiceUnreachable;
@@ -40,10 +42,9 @@ uint16_t Connect(CSharedMemoryClient& client)
             g_driverNotRunning = true;
             return kStatusServiceUnreachable;
         }
-        if (client.WaitForMutex(kMutexTimeout) != kGateAcquired)
-            return kStatusServiceUnreachable;
+        claim = client.ClaimControlBlock(kMutexTimeout);
     }
-    if (!client.OpenControlBlock() || !client.SignalRequest() || client.WaitForReady(kReadyTimeout) != kGateAcquired)
+    if (claim != kGateAcquired || !client.SignalRequest() || client.WaitForReady(kReadyTimeout) != kGateAcquired)
         return kStatusServiceUnreachable;
     ResetEvent(g_channel.quitEvent);
     if (!client.TakeOverHandles())
@@ -72,12 +73,17 @@ bool PackRequest(CEventPacket& packet, uint8_t* area, uint32_t size)
     return packet.Pack(area, size, QueueAttach);
 }
 
-bool ChannelIsDead(int signal) { return signal == kChannelTimeout || signal == kChannelClosed; }
+bool ChannelIsDead(int signal)
+{
+    return signal == kChannelTimeout || signal == kChannelClosed || signal == kChannelServiceEnded;
+}
 
 void TraceFailedRead(int signal)
 {
     if (signal == kChannelTimeout)
         TRACE_DEBUG("Shared memory timeout failure (delete)\r\n");
+    else if (signal == kChannelServiceEnded)
+        TRACE_DEBUG("Shared memory service ended (delete)\r\n");
     else
         TRACE_DEBUG("Shared memory read failure\r\n");
 }

@@ -21,20 +21,31 @@ public:
     OwnedHandle(const OwnedHandle&) = delete;
     OwnedHandle& operator=(const OwnedHandle&) = delete;
     HANDLE get() const { return m_handle; }
+    HANDLE release()
+    {
+        const HANDLE handle = m_handle;
+        m_handle = nullptr;
+        return handle;
+    }
 
 private:
     HANDLE m_handle;
 };
 
-std::span<uint8_t, kControlBlockSize> BlockAt(uint8_t* view)
-{
-    return std::span<uint8_t, kControlBlockSize>(view, kControlBlockSize);
-}
+// Between two looks at a block another client has claimed, in the moment before the service
+// takes the gate to serve it; once it holds the gate, waiting for the gate is the wait.
+constexpr DWORD kClaimPause = 1;
+// The longest a client waits for its ready signal while the service holds the gate: its
+// handshake takes milliseconds, so this only ends the wait on a service that hangs mid-way.
+constexpr ULONGLONG kMostReadyWait = 5000;
+
+bool Acquired(DWORD waited) { return waited == WAIT_OBJECT_0 || waited == WAIT_ABANDONED; }
 
 }  // namespace
 
 CSharedMemoryClient::~CSharedMemoryClient()
 {
+    WithdrawClaim();
     CloseRequestEvent();
     CloseControlBlock();
     // A block taken over whose area was refused: what this process duplicated is its own to close.
@@ -66,18 +77,62 @@ void CSharedMemoryClient::CloseControlBlock()
     m_sharedMapping = nullptr;
 }
 
-int CSharedMemoryClient::WaitForMutex(DWORD timeout)
+int CSharedMemoryClient::ClaimControlBlock(DWORD timeout)
 {
-    const char* name = ObjectName(NamedObject::Mutex);
-    OwnedHandle mutex(OpenMutexA(SYNCHRONIZE, FALSE, name));
-    if (!mutex.get()) {
-        TRACE_DEBUG("Could not open Mutex %s\r\n", name);
-        return kGateMissing;
+    CStaleClaims stale(m_turn.Take(timeout));
+    // The gate gets the whole timeout, whatever the turn took.
+    const int result = ClaimUnderTheGate(timeout, GetTickCount64(), stale);
+    if (result != kGateAcquired)
+        m_turn.Give();
+    return result;
+}
+
+int CSharedMemoryClient::ClaimUnderTheGate(DWORD timeout, ULONGLONG start, CStaleClaims& stale)
+{
+    for (;;) {
+        // Opened for each pass only: a client that kept the name open would keep a new service
+        // from taking it after the old one ended.
+        const char* name = ObjectName(NamedObject::Mutex);
+        OwnedHandle gate(OpenMutexA(SYNCHRONIZE, FALSE, name));
+        if (!gate.get()) {
+            TRACE_DEBUG("Could not open Mutex %s\r\n", name);
+            return kGateMissing;
+        }
+        if (!m_sharedBlock && !OpenControlBlock())
+            return kGateNoBlock;
+        const ULONGLONG elapsed = GetTickCount64() - start;
+        if (timeout != INFINITE && elapsed >= timeout)
+            return kGateNotInTime;
+        DWORD waited = WaitForSingleObject(gate.get(), 0);
+        if (waited == WAIT_TIMEOUT) {
+            stale.Forget();
+            waited = WaitForSingleObject(gate.get(), timeout == INFINITE ? INFINITE : static_cast<DWORD>(timeout - elapsed));
+        }
+        // A gate left abandoned by a client that died in it guards nothing a claim does not check.
+        if (!Acquired(waited))
+            return kGateNotInTime;
+        const bool claimed = TryClaim(stale);
+        ReleaseMutex(gate.get());
+        if (claimed)
+            return kGateAcquired;
+        Sleep(kClaimPause);
     }
-    const DWORD result = WaitForSingleObject(mutex.get(), timeout);
-    if (result == WAIT_OBJECT_0 || result == WAIT_ABANDONED)
-        ReleaseMutex(mutex.get());
-    return result == WAIT_OBJECT_0 ? kGateAcquired : kGateNotInTime;
+}
+
+bool CSharedMemoryClient::TryClaim(CStaleClaims& stale)
+{
+    const uint32_t own = GetCurrentProcessId();
+    if (PutClaim(m_sharedBlock, 0, own)) {
+        m_claimed = true;
+        return true;
+    }
+    const uint32_t holder = ClaimHolder(m_sharedBlock);
+    if (holder == 0 || !stale.IsStale(holder) || !PutClaim(m_sharedBlock, holder, own))
+        return false;
+    TRACE_DEBUG("Connect claim of process %lu taken over\r\n", static_cast<unsigned long>(holder));
+    ClearAnswer(m_sharedBlock);
+    m_claimed = true;
+    return true;
 }
 
 bool CSharedMemoryClient::OpenControlBlock()
@@ -104,7 +159,6 @@ bool CSharedMemoryClient::OpenControlBlock()
     }
     m_sharedMapping = mapping;
     m_sharedBlock = static_cast<uint8_t*>(view);
-    SetField32(BlockAt(m_sharedBlock), kProcessIdOffset, GetCurrentProcessId());
     return true;
 }
 
@@ -120,11 +174,17 @@ bool CSharedMemoryClient::SignalRequest()
     m_heldBefore = CHeldHandles::List();
     if (!m_heldBefore)
         TRACE_DEBUG("Could not list the handles of this process\r\n");
+    // Listing may take long on a busy system: a claim held that long may have been taken over.
+    if (!m_claimed || ClaimHolder(m_sharedBlock) != GetCurrentProcessId()) {
+        TRACE_DEBUG("Connect claim lost before the request\r\n");
+        m_claimed = false;
+        return false;
+    }
     SetEvent(m_requestEvent);
     return true;
 }
 
-int CSharedMemoryClient::WaitForReady(DWORD timeout)
+int CSharedMemoryClient::WaitForReady(DWORD slice)
 {
     const char* name = ObjectName(NamedObject::ReadyEvent);
     OwnedHandle event(OpenEventA(SYNCHRONIZE, FALSE, name));
@@ -132,7 +192,53 @@ int CSharedMemoryClient::WaitForReady(DWORD timeout)
         TRACE_DEBUG("Could not open ready event %s\r\n", name);
         return kGateMissing;
     }
-    return WaitForSingleObject(event.get(), timeout) == WAIT_OBJECT_0 ? kGateAcquired : kGateNotInTime;
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        if (WaitForSingleObject(event.get(), slice) == WAIT_OBJECT_0)
+            return kGateAcquired;
+        const ULONGLONG waited = GetTickCount64() - start;
+        const Handshake seen = LookAtHandshake(waited >= kClaimPatienceMs);
+        if ((seen == Handshake::Serving && waited < kMostReadyWait) ||
+            (seen == Handshake::NotBegun && waited < kClaimPatienceMs))
+            continue;
+        return kGateNotInTime;
+    }
+}
+
+CSharedMemoryClient::Handshake CSharedMemoryClient::LookAtHandshake(bool giveUp)
+{
+    // The service holds the gate from reading the claim until the block is empty again: while it
+    // does, it works on this client's claim (or another client passes the gate for a moment).
+    // Without a gate there is no service to wait for.
+    OwnedHandle gate(OpenMutexA(SYNCHRONIZE, FALSE, ObjectName(NamedObject::Mutex)));
+    if (!gate.get()) {
+        m_claimed = false;
+        return Handshake::Over;
+    }
+    if (!Acquired(WaitForSingleObject(gate.get(), 0)))
+        return Handshake::Serving;
+    Handshake seen = Handshake::Over;
+    if (m_claimed && ClaimHolder(m_sharedBlock) == GetCurrentProcessId()) {
+        seen = Handshake::NotBegun;
+        if (giveUp) {
+            ReleaseClaim(m_sharedBlock);
+            m_claimed = false;
+        }
+    } else {
+        // The service refused the claim, or gave up on it, and emptied the block.
+        m_claimed = false;
+    }
+    ReleaseMutex(gate.get());
+    return seen;
+}
+
+void CSharedMemoryClient::WithdrawClaim()
+{
+    // Only under the gate, and only a claim no handshake is working on: a service that holds
+    // the gate empties the block itself when this client does not take its answer.
+    if (m_claimed && m_sharedBlock)
+        LookAtHandshake(true);
+    m_claimed = false;
 }
 
 bool CSharedMemoryClient::TakeOverHandles()
@@ -147,10 +253,11 @@ bool CSharedMemoryClient::TakeOverHandles()
     MakeEmptyControlBlock(local);
     const DWORD ownId = GetCurrentProcessId();
     const uint32_t serviceId = Field32(shared, kProcessIdOffset);
-    if (serviceId != ownId) {
+    const bool duplicatedHere = serviceId != ownId;
+    OwnedHandle service(duplicatedHere ? OpenProcess(PROCESS_DUP_HANDLE | SYNCHRONIZE, FALSE, serviceId) : nullptr);
+    if (duplicatedHere) {
         SetField32(local, kProcessIdOffset, ownId);
         SetSlot(local, kConnectionOffset, Field32(shared, kConnectionOffset));
-        OwnedHandle service(OpenProcess(PROCESS_DUP_HANDLE, FALSE, serviceId));
         OwnedHandle self(OpenProcess(PROCESS_DUP_HANDLE, FALSE, ownId));
         if (service.get() && self.get()) {
             for (uint32_t slot : kHandleSlots) {
@@ -167,13 +274,20 @@ bool CSharedMemoryClient::TakeOverHandles()
     } else {
         local = shared;
     }
-    const bool duplicatedHere = serviceId != ownId;
     // Leave the shared block empty for the next client; our handles stay open.
-    MakeEmpty(BlockAt(m_sharedBlock));
+    ReleaseClaim(m_sharedBlock);
+    m_claimed = false;
+    m_turn.Give();
     CloseRequestEvent();
     if (IsComplete(local) && AreTheServicesHandles(local, duplicatedHere)) {
         m_block = local;
         m_duplicatedHere = duplicatedHere;
+        // A killed service says nothing: its process ends, or no one but this process holds the
+        // event it waited on for requests any more.
+        if (duplicatedHere)
+            m_serviceWatch.WatchProcess(service.release());
+        else
+            m_serviceWatch.WatchHolders(Handle(kRequestWrittenOffset));
         return true;
     }
     // A refused block is never used. Values the block merely names may be anybody's, the

@@ -36,16 +36,42 @@ uint32_t CSharedMemoryInstance::DataSize() const
 
 uint32_t CSharedMemoryInstance::ConnectionNumber() const { return Field32(m_block, kConnectionOffset); }
 
+DWORD CSharedMemoryInstance::WaitWatchingService(HANDLE* objects, DWORD count, DWORD timeout) const
+{
+    const HANDLE process = m_serviceWatch.Process();
+    if (process)
+        objects[count] = process;
+    const DWORD all = process ? count + 1 : count;
+    const ULONGLONG start = GetTickCount64();
+    for (;;) {
+        const ULONGLONG elapsed = GetTickCount64() - start;
+        const DWORD remaining = timeout == INFINITE ? INFINITE
+                                : elapsed >= timeout ? 0
+                                                     : static_cast<DWORD>(timeout - elapsed);
+        const DWORD slice = m_serviceWatch.Slice(remaining);
+        const DWORD result = WaitForMultipleObjects(all, objects, FALSE, slice);
+        if (process && result == WAIT_OBJECT_0 + count)
+            return kWaitServiceEnded;
+        if (result != WAIT_TIMEOUT)
+            return result;
+        if (m_serviceWatch.Ended())
+            return kWaitServiceEnded;
+        if (slice == remaining)
+            return WAIT_TIMEOUT;
+    }
+}
+
 int CSharedMemoryInstance::Read(DWORD timeout, HANDLE extra)
 {
-    const HANDLE objects[] = {Handle(kClosedOffset),
-                              Handle(m_clientSide ? kAnswerReadyOffset : kRequestWrittenOffset), extra};
+    HANDLE objects[] = {Handle(kClosedOffset), Handle(m_clientSide ? kAnswerReadyOffset : kRequestWrittenOffset),
+                        extra, nullptr};
     const DWORD count = extra ? 3 : 2;
-    const DWORD result = WaitForMultipleObjects(count, objects, FALSE, timeout);
+    const DWORD result = WaitWatchingService(objects, count, timeout);
     switch (result) {
     case WAIT_OBJECT_0: return kChannelClosed;
     case WAIT_OBJECT_0 + 1: return kChannelAnswer;
     case WAIT_TIMEOUT: return kChannelTimeout;
+    case kWaitServiceEnded: return kChannelServiceEnded;
     default:
         if (extra && result == WAIT_OBJECT_0 + 2)
             return kChannelExtra;
@@ -57,16 +83,16 @@ int CSharedMemoryInstance::Read(DWORD timeout, HANDLE extra)
 
 int CSharedMemoryInstance::Wait(HANDLE extra, DWORD timeout)
 {
-    const HANDLE objects[] = {Handle(kClosedOffset),
-                              Handle(m_clientSide ? kClientRequestOffset : kServiceRequestOffset),
-                              Handle(m_clientSide ? kServiceRequestOffset : kClientRequestOffset), extra};
+    HANDLE objects[] = {Handle(kClosedOffset), Handle(m_clientSide ? kClientRequestOffset : kServiceRequestOffset),
+                        Handle(m_clientSide ? kServiceRequestOffset : kClientRequestOffset), extra, nullptr};
     const DWORD count = extra ? 4 : 3;
-    const DWORD result = WaitForMultipleObjects(count, objects, FALSE, timeout);
+    const DWORD result = WaitWatchingService(objects, count, timeout);
     switch (result) {
     case WAIT_OBJECT_0: return kChannelClosed;
     case WAIT_OBJECT_0 + 1: return kChannelOwnRequest;
     case WAIT_OBJECT_0 + 2: return kChannelOtherRequest;
     case WAIT_TIMEOUT: return kChannelTimeout;
+    case kWaitServiceEnded: return kChannelServiceEnded;
     default:
         if (extra && result == WAIT_OBJECT_0 + 3)
             return kChannelExtra;
@@ -103,6 +129,7 @@ void CSharedMemoryInstance::SignalClosed()
 void CSharedMemoryInstance::Close()
 {
     SignalClosed();
+    m_serviceWatch.Stop();
     if (m_view)
         UnmapViewOfFile(m_view);
     m_view = nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "link/control_block.h"
+#include "link/service_watch.h"
 
 // Answers of Read and Wait.
 enum ChannelSignal : int {
@@ -17,6 +18,7 @@ enum ChannelSignal : int {
     kChannelClosed = 5,
     kChannelExtra = 6,
     kChannelTimeout = 7,
+    kChannelServiceEnded = 8,  // the service's process has ended: nothing will answer
 };
 
 // Zeroes the block and writes both magics; a block that already has them is being reused by
@@ -51,9 +53,14 @@ public:
 
 protected:
     HANDLE Handle(uint32_t slot) const;
+    // WaitForMultipleObjects over `count` objects, which also ends (kWaitServiceEnded) once the
+    // watch finds the service gone. `objects` has room for one more.
+    DWORD WaitWatchingService(HANDLE* objects, DWORD count, DWORD timeout) const;
+    static constexpr DWORD kWaitServiceEnded = 0x200;
 
     qor::channel::ControlBlock m_block;
     bool m_clientSide = true;
     uint8_t* m_view = nullptr;
     size_t m_mappedBytes = 0;
+    CServiceWatch m_serviceWatch;  // armed by the connect that filled m_block
 };

@@ -30,6 +30,7 @@ public:
     void RevokeHandOver();
 
     std::uint32_t ClientPid() const { return m_clientPid; }
+    std::uint32_t Connection() const { return m_connection; }
     HANDLE ClientProcess() const { return m_clientProcess.Get(); }
     std::span<std::uint8_t> Area() const { return {m_view.Data(), m_view.Size()}; }
     HANDLE AnswerReady() const { return m_events[0].Get(); }

@@ -10,6 +10,17 @@
 namespace qor::service {
 namespace {
 
+thread_local const Channel* t_serving = nullptr;
+
+// Marks the channel whose request the thread handles, for as long as it does.
+class Serving {
+public:
+    explicit Serving(const Channel& channel) { t_serving = &channel; }
+    ~Serving() { t_serving = nullptr; }
+    Serving(const Serving&) = delete;
+    Serving& operator=(const Serving&) = delete;
+};
+
 // The header and as many of the descriptors it counts as lie in the area.
 std::vector<std::uint8_t> RequestHeader(std::span<const std::uint8_t> area)
 {
@@ -20,6 +31,8 @@ std::vector<std::uint8_t> RequestHeader(std::span<const std::uint8_t> area)
 }
 
 }  // namespace
+
+const Channel* ServingChannel() { return t_serving; }
 
 ExchangeLoop::ExchangeLoop(std::unique_ptr<Channel> channel, const ExchangeContext& context)
     : m_channel(std::move(channel)), m_context(context), m_stop(MakeEvent(true))
@@ -61,6 +74,7 @@ void ExchangeLoop::Serve()
     record.request.client = m_channel->ClientPid();
     record.header = RequestHeader(area);
     std::optional<Fault> fault;
+    const Serving serving(*m_channel);
     const ServedImage served = ServeImage(area, m_channel->ClientPid(), [&](const Request& request) {
         fault = m_context.faults.TakeForRequest(request);
         Answer answer = m_context.dispatch.Handle(request, m_channel->Notifications());

@@ -21,6 +21,10 @@ struct ExchangeContext {
     HANDLE ended;  // set when a loop ends by itself, so that the service reaps it
 };
 
+// The channel whose request this thread is handling: what the model posts meanwhile is raised by
+// that request. Null on any other thread.
+const Channel* ServingChannel();
+
 class ExchangeLoop {
 public:
     ExchangeLoop(std::unique_ptr<Channel> channel, const ExchangeContext& context);

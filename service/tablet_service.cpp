@@ -1,5 +1,7 @@
 #include "service/tablet_service.h"
 
+#include <algorithm>
+
 #include "link/packet_image.h"
 #include "service/model/tablet_model.h"
 #include "service/system_pointer.h"
@@ -65,9 +67,9 @@ void TabletService::Stop()
         loops.swap(m_loops);
     }
     // Every loop stops first: a closed signal must reach the client, not one of our own waits.
-    for (auto& [pid, loop] : loops)
+    for (auto& [connection, loop] : loops)
         loop->Stop();
-    for (auto& [pid, loop] : loops)
+    for (auto& [connection, loop] : loops)
         SetEvent(loop->GetChannel().Closed());
     loops.clear();
     m_screen.reset();
@@ -90,7 +92,7 @@ void TabletService::ConnectLoop()
             ReapEnded();
         } else if (woken > WAIT_OBJECT_0 + 2 && woken < WAIT_OBJECT_0 + waits.size()) {
             for (const std::uint32_t pid : m_watch.TakeEnded())
-                m_model->ClientGone(pid);
+                ClientEnded(pid);
         } else {
             return;
         }
@@ -104,41 +106,32 @@ void TabletService::ServeConnect(const HandshakeSettings& settings)
     if (!channel)
         return;
     // Registered before the ready signal: once the client has its handles, the channel is known.
-    const std::uint32_t pid = channel->ClientPid();
+    const std::uint32_t connection = channel->Connection();
     const ExchangeLoop* loop = Accept(std::move(channel));
-    Settle(pid, loop, handshake.AwaitTakeOver());
+    Settle(connection, loop, handshake.AwaitTakeOver());
 }
 
 const ExchangeLoop* TabletService::Accept(std::unique_ptr<Channel> channel)
 {
-    const std::uint32_t pid = channel->ClientPid();
-    // A client that connects again has dropped its old channel; it goes before the new one
-    // answers anything.
-    std::unique_ptr<ExchangeLoop> replaced;
-    {
-        const std::scoped_lock guard(m_lock);
-        if (const auto found = m_loops.find(pid); found != m_loops.end()) {
-            replaced = std::move(found->second);
-            m_loops.erase(found);
-        }
-    }
-    replaced.reset();
-    m_watch.Forget(pid);
+    // A process may hold several channels at once, one per copy of the library it loaded: a new
+    // one leaves the others alone. A channel the library drops is closed by it, and goes then.
+    m_watch.Forget(channel->ClientPid());
+    const std::uint32_t connection = channel->Connection();
     auto loop = std::make_unique<ExchangeLoop>(std::move(channel),
                                                ExchangeContext{m_dispatch, m_faults, m_log, m_loopEnded.Get()});
     const ExchangeLoop* started = loop.get();
     const std::scoped_lock guard(m_lock);
-    m_loops.emplace(pid, std::move(loop));
+    m_loops.emplace(connection, std::move(loop));
     return started;
 }
 
-void TabletService::Settle(std::uint32_t clientPid, const ExchangeLoop* loop, TakeOver takeOver)
+void TabletService::Settle(std::uint32_t connection, const ExchangeLoop* loop, TakeOver takeOver)
 {
     std::unique_ptr<ExchangeLoop> dropped;
     {
         const std::scoped_lock guard(m_lock);
         // The loop may be gone already: closed by a test, or ended with its client.
-        const auto found = m_loops.find(clientPid);
+        const auto found = m_loops.find(connection);
         if (found == m_loops.end() || found->second.get() != loop)
             return;
         if (takeOver == TakeOver::Done)
@@ -168,36 +161,53 @@ void TabletService::ReapEnded()
     for (const std::unique_ptr<ExchangeLoop>& loop : ended) {
         const Channel& channel = loop->GetChannel();
         if (WaitForSingleObject(channel.ClientProcess(), 0) == WAIT_OBJECT_0)
-            m_model->ClientGone(channel.ClientPid());
+            ClientEnded(channel.ClientPid());
         else
             m_watch.Watch(channel.ClientPid());
     }
 }
 
+void TabletService::ClientEnded(std::uint32_t clientPid)
+{
+    m_model->ClientGone(clientPid);
+    const std::scoped_lock guard(m_lock);
+    m_routes.Forget(clientPid);
+}
+
 std::vector<std::uint32_t> TabletService::Clients()
 {
     std::vector<std::uint32_t> clients;
-    const std::scoped_lock guard(m_lock);
-    for (const auto& [pid, loop] : m_loops) {
-        if (!loop->Ended())
-            clients.push_back(pid);
+    {
+        const std::scoped_lock guard(m_lock);
+        for (const auto& [connection, loop] : m_loops) {
+            if (!loop->Ended())
+                clients.push_back(loop->GetChannel().ClientPid());
+        }
     }
+    std::sort(clients.begin(), clients.end());
     return clients;
 }
 
 bool TabletService::CloseChannel(std::uint32_t clientPid)
 {
-    std::unique_ptr<ExchangeLoop> loop;
+    std::vector<std::unique_ptr<ExchangeLoop>> closing;
     {
         const std::scoped_lock guard(m_lock);
-        const auto found = m_loops.find(clientPid);
-        if (found == m_loops.end())
-            return false;
-        loop = std::move(found->second);
-        m_loops.erase(found);
+        for (auto entry = m_loops.begin(); entry != m_loops.end();) {
+            if (entry->second->GetChannel().ClientPid() == clientPid) {
+                closing.push_back(std::move(entry->second));
+                entry = m_loops.erase(entry);
+            } else {
+                ++entry;
+            }
+        }
     }
-    loop->Stop();
-    SetEvent(loop->GetChannel().Closed());
+    if (closing.empty())
+        return false;
+    for (const std::unique_ptr<ExchangeLoop>& loop : closing) {
+        loop->Stop();
+        SetEvent(loop->GetChannel().Closed());
+    }
     // The connect thread takes the process into its waits.
     m_watch.Watch(clientPid);
     SetEvent(m_loopEnded.Get());
@@ -205,13 +215,26 @@ bool TabletService::CloseChannel(std::uint32_t clientPid)
 }
 
 template <class Push>
-bool TabletService::Queue(std::uint32_t clientPid, Push push)
+bool TabletService::Queue(std::uint32_t clientPid, std::uint32_t window, Push push)
 {
     const std::scoped_lock guard(m_lock);
-    const auto found = m_loops.find(clientPid);
-    if (found == m_loops.end() || found->second->Ended())
+    const auto isLive = [&](std::uint32_t connection) {
+        const auto found = m_loops.find(connection);
+        return found != m_loops.end() && !found->second->Ended() &&
+               found->second->GetChannel().ClientPid() == clientPid;
+    };
+    std::uint32_t newest = 0;
+    for (const auto& [connection, loop] : m_loops) {
+        if (isLive(connection))
+            newest = connection;
+    }
+    if (newest == 0)
         return false;
-    Channel& channel = found->second->GetChannel();
+    const Channel* serving = ServingChannel();
+    const std::uint32_t servingConnection =
+        serving && serving->ClientPid() == clientPid && isLive(serving->Connection()) ? serving->Connection() : 0;
+    Channel& channel =
+        m_loops.at(m_routes.Choose(clientPid, window, servingConnection, newest, isLive))->GetChannel();
     push(channel.Notifications());
     SetEvent(channel.ServiceRequest());
     return true;
@@ -219,17 +242,17 @@ bool TabletService::Queue(std::uint32_t clientPid, Push push)
 
 bool TabletService::Notify(std::uint32_t clientPid, const WindowMessage& message)
 {
-    return Queue(clientPid, [&](NotificationQueue& queue) { queue.Push(ArchiveForm(message)); });
+    return Queue(clientPid, message.hwnd, [&](NotificationQueue& queue) { queue.Push(ArchiveForm(message)); });
 }
 
 bool TabletService::NotifyInProcess(std::uint32_t clientPid, const WindowMessage& message)
 {
-    return Queue(clientPid, [&](NotificationQueue& queue) { queue.Push(NotificationMap(message)); });
+    return Queue(clientPid, message.hwnd, [&](NotificationQueue& queue) { queue.Push(NotificationMap(message)); });
 }
 
 bool TabletService::NotifyRaw(std::uint32_t clientPid, std::vector<std::uint8_t> data)
 {
-    return Queue(clientPid, [&](NotificationQueue& queue) { queue.Push(std::move(data)); });
+    return Queue(clientPid, 0, [&](NotificationQueue& queue) { queue.Push(std::move(data)); });
 }
 
 }  // namespace qor::service

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "link/answer_records.h"
+#include "service/channel_routes.h"
 #include "service/client_watch.h"
 #include "service/exchange_loop.h"
 #include "service/faults.h"
@@ -54,14 +55,17 @@ public:
     // Ends every exchange, sets every channel's closed event, then closes everything.
     void Stop();
 
-    // Process ids of the clients with a channel, in ascending order.
+    // Process ids of the clients with a channel, in ascending order; a process with two channels
+    // (two copies of the library) twice.
     std::vector<std::uint32_t> Clients();
-    // Sets the client's closed event now and drops its channel. False for an unknown client.
+    // Sets the closed event of each of the client's channels now and drops them. False for an
+    // unknown client.
     bool CloseChannel(std::uint32_t clientPid);
 
     // Queues a window message for the client and sets its service-request event; its next
     // Listen is answered with EObjectIDClientNotify, EParameterIDPostMessage and the data.
-    // False when the client has no channel.
+    // A process with several channels hears it over one (service/channel_routes.h). False when
+    // the client has no channel.
     bool Notify(std::uint32_t clientPid, const WindowMessage& message);           // settings archive
     bool NotifyInProcess(std::uint32_t clientPid, const WindowMessage& message);  // 8-byte reference
     bool NotifyRaw(std::uint32_t clientPid, std::vector<std::uint8_t> data);      // exactly these bytes
@@ -87,11 +91,12 @@ private:
     const ExchangeLoop* Accept(std::unique_ptr<Channel> channel);
     // Ends the handshake for the loop's channel: unless the client took the channel the loop is
     // dropped again, and the duplicates of a client that never emptied the block are closed.
-    void Settle(std::uint32_t clientPid, const ExchangeLoop* loop, TakeOver takeOver);
+    void Settle(std::uint32_t connection, const ExchangeLoop* loop, TakeOver takeOver);
     void ReapEnded();
-    // Runs `push` on the client's queue and signals the client.
+    void ClientEnded(std::uint32_t clientPid);
+    // Runs `push` on the queue of the client's channel for `window` and signals the client.
     template <class Push>
-    bool Queue(std::uint32_t clientPid, Push push);
+    bool Queue(std::uint32_t clientPid, std::uint32_t window, Push push);
 
     ServiceOptions m_options;
     std::unique_ptr<ServiceModel> m_model;
@@ -105,8 +110,9 @@ private:
     std::thread m_connectThread;
     std::uint32_t m_connections = 0;
 
-    std::mutex m_lock;  // guards m_loops
-    std::map<std::uint32_t, std::unique_ptr<ExchangeLoop>> m_loops;
+    std::mutex m_lock;  // guards m_loops and m_routes
+    std::map<std::uint32_t, std::unique_ptr<ExchangeLoop>> m_loops;  // by connection number
+    ChannelRoutes m_routes;
     ClientWatch m_watch;  // clients that lost their channel but live on
     std::unique_ptr<ScreenWatch> m_screen;
 };

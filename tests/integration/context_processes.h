@@ -23,6 +23,10 @@ class ContextClient {
 public:
     ContextClient();
     std::string Command(const std::string& line) { return m_client.Command(line); }
+    // A command whose reply is read later, for clients that answer together.
+    void Send(const std::string& line) { m_client.Send(line); }
+    std::string ReadLine() { return m_client.ReadLine(); }
+    DWORD Id() const { return m_client.Id(); }
     unsigned Open(const std::string& fields, const std::string& entry = "A");
     // Waits for the COUNTth message NUMBER since the last Take.
     void Await(unsigned number, unsigned count = 1);

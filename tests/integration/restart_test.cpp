@@ -1,6 +1,6 @@
 // The tablet service ends and a new one starts while an application holds a context and keeps
 // calling: ended as a user ends it (it closes every client's channel first) and killed (nothing
-// tells the library; one request waits out its answer timeout). The application keeps its one
+// tells the library; it sees the service's process gone). The application keeps its one
 // loaded library through it all: calls on the old context fail cleanly, WTInfo answers once the
 // new service is ready, a new context hears its messages and reads its packets, and after many
 // restarts the process holds no more handles, threads or memory than after the first few.
@@ -223,10 +223,10 @@ protected:
 
         OpenAndReadAPacket();
 
-        // A killed service costs the one request that waits out the answer timeout; a service
-        // that ended closed its channel, which the next request sees before it goes.
+        // No request waits out its answer timeout: a killed service is seen gone, a service that
+        // ended closed its channel, which the next request sees before it goes.
         const auto lines = m_client.TakeDebugStrings();
-        EXPECT_EQ(Count(lines, kTimeoutLine), kind.kill ? 1u : 0u);
+        EXPECT_EQ(Count(lines, kTimeoutLine), 0u);
         EXPECT_EQ(Count(lines, kClosedReadLine), 0u) << "no request went over the closed channel";
     }
 

@@ -10,6 +10,9 @@
 namespace qor::test {
 namespace {
 
+// A release that never comes ends the wait all the same: the command then runs late.
+constexpr DWORD kReleaseWait = 60000;
+
 // OrvEventEx's key layout, as an application of this bitness builds it: mode, identifier, a
 // pointer-sized value, then the key's own text fields.
 struct CallerKey {
@@ -34,6 +37,15 @@ int ServeCommandLines(std::string (*run)(const std::string& line))
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
+        if (line.rfind("after ", 0) == 0) {
+            const std::size_t nameEnd = line.find(' ', 6);
+            const std::string name = line.substr(6, nameEnd == std::string::npos ? std::string::npos : nameEnd - 6);
+            // Made here if the test has not made it yet: manual reset, so that it releases everyone.
+            const HANDLE release = CreateEventA(nullptr, TRUE, FALSE, name.c_str());
+            WaitForSingleObject(release, kReleaseWait);
+            CloseHandle(release);
+            line = nameEnd == std::string::npos ? "" : line.substr(nameEnd + 1);
+        }
         std::printf("%s\n", run(line).c_str());
         std::fflush(stdout);
     }

@@ -12,7 +12,8 @@
 namespace qor::test {
 
 // Carries out one command per line of standard input, answering each with the one line `run`
-// returns, until the input ends; the program's exit code.
+// returns, until the input ends; the program's exit code. "after NAME LINE" carries LINE out once
+// the named event NAME is set, so that a test can release several clients at the same moment.
 int ServeCommandLines(std::string (*run)(const std::string& line));
 
 // The "load" command: loads Qor_Tablet.dll as an application would (from beside the program) into

@@ -74,7 +74,7 @@ public:
             SetField32(Block(), kDataSizeOffset, complete ? kAreaSize : 0);
             SetEvent(m_ready);
         });
-        const bool connected = client.WaitForMutex(INFINITE) == kGateAcquired && client.OpenControlBlock() &&
+        const bool connected = client.ClaimControlBlock(INFINITE) == kGateAcquired &&
                                client.SignalRequest() && client.WaitForReady(INFINITE) == kGateAcquired;
         answer.join();
         return connected && client.TakeOverHandles();
