@@ -229,10 +229,12 @@ std::uint32_t GetInfoCtxSysSens(std::uint32_t tablet, std::uint32_t handle, CtxT
     return GetTriple(tablet, handle, EParameterIDSystemSensitivity, sensitivity);
 }
 
-std::uint32_t SetInfoCtxName(std::uint32_t tablet, std::uint32_t handle, const char (&name)[LCNAMELEN])
+std::uint32_t SetInfoCtxName(std::uint32_t tablet, std::uint32_t handle, char (&name)[LCNAMELEN])
 {
+    const std::size_t length = strnlen(name, LCNAMELEN);
+    std::memset(name + length, 0, LCNAMELEN - length);
     std::array<std::uint8_t, LCNAMELEN> bytes{};
-    std::memcpy(bytes.data(), name, strnlen(name, LCNAMELEN));
+    std::memcpy(bytes.data(), name, LCNAMELEN);
     return Exchange(ECommand::Set, tablet, handle, EParameterIDName, bytes);
 }
 

@@ -38,8 +38,8 @@ std::uint32_t GetInfoCtxSysOrg(std::uint32_t tablet, std::uint32_t handle, CtxTr
 std::uint32_t GetInfoCtxSysExt(std::uint32_t tablet, std::uint32_t handle, CtxTriple& extent);
 std::uint32_t GetInfoCtxSysSens(std::uint32_t tablet, std::uint32_t handle, CtxTriple& sensitivity);
 
-// The name goes as 40 bytes, zero after its terminator; the caller's array is not changed.
-std::uint32_t SetInfoCtxName(std::uint32_t tablet, std::uint32_t handle, const char (&name)[LCNAMELEN]);
+// The name goes as 40 bytes, zero after its terminator: those bytes of `name` become zero first.
+std::uint32_t SetInfoCtxName(std::uint32_t tablet, std::uint32_t handle, char (&name)[LCNAMELEN]);
 std::uint32_t SetInfoCtxOptions(std::uint32_t tablet, std::uint32_t handle, UINT options);
 std::uint32_t SetInfoCtxMsgBase(std::uint32_t tablet, std::uint32_t handle, UINT msgBase);
 std::uint32_t SetInfoCtxPktRate(std::uint32_t tablet, std::uint32_t handle, UINT rate);

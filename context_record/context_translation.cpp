@@ -120,7 +120,7 @@ BOOL GetContext(std::int32_t tablet, std::uint32_t handle, LOGCONTEXTA& output)
     return read ? TRUE : FALSE;
 }
 
-BOOL SetContext(std::uint32_t tablet, std::uint32_t handle, const LOGCONTEXTA& record)
+BOOL SetContext(std::uint32_t tablet, std::uint32_t handle, LOGCONTEXTA& record)
 {
     IsValidHCtx(AsHCtx(handle));
     // Such contexts keep their input rectangle and their z output range; the service's own.

@@ -12,8 +12,9 @@
 // reads an all-tablets handle's copy on the first tablet and reports lcDevice −1.
 BOOL GetContext(std::int32_t tablet, std::uint32_t handle, LOGCONTEXTA& record);
 // Writes the record into the context, field by field; a failure leaves the fields before it
-// written. lcStatus and lcDevice are never written.
-BOOL SetContext(std::uint32_t tablet, std::uint32_t handle, const LOGCONTEXTA& record);
+// written. lcStatus and lcDevice are never written. The bytes of lcName after its terminator
+// become zero in `record` as the name is written.
+BOOL SetContext(std::uint32_t tablet, std::uint32_t handle, LOGCONTEXTA& record);
 // Stores the owner window in the context's platform record: 0, or 65535 on failure.
 std::uint32_t SetInfoCtxHwnd(std::uint32_t tablet, std::uint32_t handle, HWND window);
 // The context's whole 16-byte platform record, read or written: 0, or 65535 on failure.

@@ -38,7 +38,7 @@ constexpr Extension kExtensions[] = {
     {3, 0, 0, 0, true, {0, 63, TU_NONE, kUnity}},                // cursor mask
     {5, 0, 0, 0, false, {}},                                     // sidepads, deprecated
     {6, 0x40000000, 8, 8, true, {0, 13, TU_NONE, kUnity}},       // glidebars
-    {7, 0x20000000, 8, 8, true, {0, 72, TU_CIRCLE, 910}},        // dialwheels: 1/72 of a turn
+    {7, 0x20000000, 8, 8, true, {0, 72, TU_CIRCLE, 72 * kUnity}},  // dialwheels: 72 steps a turn
     {8, 0x80000000, 8, 8, true, {0, 16383, TU_NONE, kUnity}},    // sidepads
 };
 

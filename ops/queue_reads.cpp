@@ -32,6 +32,7 @@ std::uint64_t AddressOf(LPVOID buffer) { return reinterpret_cast<std::uintptr_t>
 struct ReadResult {
     std::uint16_t arrived = 0;  // whole packets placed in the caller's buffer
     std::uint16_t found = 0;    // as the service counted them (range reads)
+    std::uint16_t copied = 0;   // wCopied as the service answered it
 };
 
 // The size of one packet of the context, which with the count bounds the buffer; 0 when there
@@ -71,7 +72,7 @@ std::optional<ReadResult> ReadPackets(HCTX hCtx, ReadMode mode, UINT begin, UINT
                     static_cast<unsigned>(arrived));
     if (arrived != 0)
         WidenPackets(static_cast<std::uint8_t*>(buffer), arrived, sizes);
-    return ReadResult{static_cast<std::uint16_t>(arrived), request.wFound};
+    return ReadResult{static_cast<std::uint16_t>(arrived), request.wFound, request.wCopied};
 }
 
 std::optional<std::uint16_t> Flush(HCTX hCtx, FlushMode mode, std::uint16_t serial, std::uint16_t count)
@@ -218,7 +219,8 @@ int _WTPacketsPeek(HCTX hCtx, int cMaxPkts, LPVOID lpPkts)
         TRACE_DEBUG("_WTPacketsPeek - GetQueueData failed\r\n");
         return 0;
     }
-    return read->arrived;
+    // Without a buffer nothing is written, and the service's count is the answer.
+    return lpPkts == nullptr ? read->copied : read->arrived;
 }
 
 int _WTDataGet(HCTX hCtx, UINT wBegin, UINT wEnd, int cMaxPkts, LPVOID lpPkts, LPINT lpNPkts)

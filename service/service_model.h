@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "service/pen_sample.h"
+#include "service/pointer.h"
 #include "service/request.h"
 #include "service/window_message.h"
 
@@ -33,6 +34,12 @@ public:
     // process id. Set once, before any request.
     using MessagePost = std::function<void(std::uint32_t client, const WindowMessage& message)>;
     virtual void SetMessagePost(MessagePost) {}
+    // Where the model sends what the pen does to the system pointer. Set once, before any
+    // reading; without it the pointer stays where it is.
+    using PointerSink = std::function<void(const PointerAction& action)>;
+    virtual void SetPointerSink(PointerSink) {}
+    // The system's screen, for the system contexts' rectangles (unless the set-up fixes one).
+    virtual void SetScreen(const ScreenArea&) {}
     // A reading of one of the simulated tablets, with its time set.
     virtual PenResult Feed(const PenSample&) { return PenResult::NoTablet; }
     // The first enabled context (tablet by tablet, each in overlap order), at once when there is

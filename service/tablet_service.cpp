@@ -2,6 +2,7 @@
 
 #include "link/packet_image.h"
 #include "service/model/tablet_model.h"
+#include "service/system_pointer.h"
 
 namespace qor::service {
 
@@ -11,6 +12,8 @@ TabletService::TabletService(ServiceOptions options, std::unique_ptr<ServiceMode
       m_dispatch(m_options.version, *m_model)
 {
     m_model->SetMessagePost([this](std::uint32_t client, const WindowMessage& message) { Notify(client, message); });
+    if (m_options.drivePointer)
+        m_model->SetPointerSink(SendPointerAction);
 }
 
 TabletService::~TabletService() { Stop(); }
@@ -43,6 +46,8 @@ StartResult TabletService::Start()
         m_objects.reset();
         return result == StartResult::Started ? StartResult::Failed : result;
     }
+    m_model->SetScreen(VirtualScreen());
+    m_screen = std::make_unique<ScreenWatch>([this](const ScreenArea& screen) { m_model->SetScreen(screen); });
     m_connectThread = std::thread([this] { ConnectLoop(); });
     return StartResult::Started;
 }
@@ -65,6 +70,7 @@ void TabletService::Stop()
     for (auto& [pid, loop] : loops)
         SetEvent(loop->GetChannel().Closed());
     loops.clear();
+    m_screen.reset();
     m_objects.reset();
     m_stop.Reset();
     m_loopEnded.Reset();

@@ -23,6 +23,7 @@
 #include "service/notifications.h"
 #include "service/request_dispatch.h"
 #include "service/request_log.h"
+#include "service/screen_watch.h"
 #include "service/service_model.h"
 
 namespace qor::service {
@@ -34,6 +35,9 @@ struct ServiceOptions {
     bool ownHandles = false;
     VersionRecord version{7, 5, 1, 5, 43};
     std::uint32_t takeOverMs = 2000;  // how long a client may take to empty the control block
+    // The pen moves the system pointer and clicks (as the model's mouse switches allow):
+    // tablet-sim's, not for tests that share a desktop.
+    bool drivePointer = false;
 };
 
 class TabletService {
@@ -44,8 +48,8 @@ public:
     TabletService(const TabletService&) = delete;
     TabletService& operator=(const TabletService&) = delete;
 
-    // Creates the named objects and starts accepting clients. AlreadyRunning when another
-    // service holds the names.
+    // Creates the named objects and starts accepting clients; from now on the system contexts
+    // follow the system's screen. AlreadyRunning when another service holds the names.
     StartResult Start();
     // Ends every exchange, sets every channel's closed event, then closes everything.
     void Stop();
@@ -104,6 +108,7 @@ private:
     std::mutex m_lock;  // guards m_loops
     std::map<std::uint32_t, std::unique_ptr<ExchangeLoop>> m_loops;
     ClientWatch m_watch;  // clients that lost their channel but live on
+    std::unique_ptr<ScreenWatch> m_screen;
 };
 
 }  // namespace qor::service

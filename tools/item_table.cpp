@@ -24,7 +24,7 @@ constexpr ItemSpec kStatus[] = {
 
 constexpr ItemSpec kContext[] = {
     {CTX_NAME, "name", Text},           {CTX_OPTIONS, "options", Mask},        {CTX_STATUS, "status", Mask},
-    {CTX_LOCKS, "locks", Mask},         {CTX_MSGBASE, "message_base", Mask},   {CTX_DEVICE, "device", Number},
+    {CTX_LOCKS, "locks", Mask},         {CTX_MSGBASE, "message_base", Mask},   {CTX_DEVICE, "device", Device},
     {CTX_PKTRATE, "packet_rate", Number}, {CTX_PKTDATA, "packet_data", Mask},  {CTX_PKTMODE, "packet_mode", Mask},
     {CTX_MOVEMASK, "move_mask", Mask},  {CTX_BTNDNMASK, "button_down_mask", Mask},
     {CTX_BTNUPMASK, "button_up_mask", Mask},

@@ -17,6 +17,8 @@ std::uint32_t Word(const std::vector<std::uint8_t>& bytes, std::size_t at)
 }
 
 constexpr const char* kUnitNames[] = {"none", "inches", "centimeters", "circle"};
+// Lines of a length; of a turn, its steps.
+constexpr const char* kPerUnit[] = {"per unit", "lines per inch", "lines per centimetre", "per circle"};
 
 }  // namespace
 
@@ -72,6 +74,11 @@ std::vector<AxisValue> AxesOf(const Item& item)
 std::string UnitsName(std::uint32_t units)
 {
     return units < std::size(kUnitNames) ? kUnitNames[units] : std::to_string(units);
+}
+
+std::string PerUnitText(std::uint32_t units)
+{
+    return units < std::size(kPerUnit) ? kPerUnit[units] : "per unit " + std::to_string(units);
 }
 
 }  // namespace qor::report

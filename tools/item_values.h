@@ -25,5 +25,8 @@ std::vector<std::uint32_t> NumbersOf(const Item& item);  // also the bytes of a 
 std::vector<AxisValue> AxesOf(const Item& item);
 // "none", "inches", "centimeters", "circle", or the number.
 std::string UnitsName(std::uint32_t units);
+// What one unit of the axis is called when its resolution is read aloud: "lines per centimetre".
+std::string PerUnitText(std::uint32_t units);
+inline constexpr std::uint32_t kAllTablets = 0xFFFFFFFF;  // a device number
 
 }  // namespace qor::report

@@ -25,6 +25,7 @@ Json ValueJson(const Item& item)
     case Kind::Byte:
         return NumberOf(item);
     case Kind::Signed:
+    case Kind::Device:
         return SignedOf(item);
     case Kind::Fixed:
         return FixedOf(item);

@@ -13,6 +13,7 @@ enum class Kind {
     Names,    // terminated strings, then an empty one
     Number,   // UINT or DWORD
     Signed,   // LONG or int
+    Device,   // a device number; −1 for all tablets
     Mask,     // a bit mask, shown in hex
     Fixed,    // FIX32, 16.16
     Byte,     // one BYTE

@@ -13,8 +13,8 @@ std::string AxisText(const AxisValue& axis)
     std::string text = std::to_string(axis.min) + " to " + std::to_string(axis.max);
     if (axis.units != TU_NONE) {
         char resolution[32];
-        std::snprintf(resolution, sizeof resolution, ", %g per ", axis.resolution);
-        text += resolution + UnitsName(axis.units);
+        std::snprintf(resolution, sizeof resolution, ", %g ", axis.resolution);
+        text += resolution + PerUnitText(axis.units);
     }
     return text;
 }
@@ -41,6 +41,8 @@ std::string ValueText(const Item& item)
         return std::to_string(NumberOf(item));
     case Kind::Signed:
         return std::to_string(SignedOf(item));
+    case Kind::Device:
+        return NumberOf(item) == kAllTablets ? "all tablets" : std::to_string(NumberOf(item));
     case Kind::Mask:
         std::snprintf(hex, sizeof hex, "0x%08X", NumberOf(item));
         return hex;

@@ -127,6 +127,20 @@ Error AxisValue(std::string_view text, Axis& axis)
     return std::nullopt;
 }
 
+// x y width height, in pixels; a screen has at least one of each.
+Error ScreenValue(std::string_view text, std::optional<ScreenArea>& screen)
+{
+    const std::vector<std::string_view> words = Words(text);
+    std::optional<std::int64_t> numbers[4];
+    for (std::size_t i = 0; i < 4 && words.size() == 4; ++i)
+        numbers[i] = Number(words[i], i < 2 ? INT16_MIN : 1, INT16_MAX);
+    if (!numbers[0] || !numbers[1] || !numbers[2] || !numbers[3])
+        return std::string("needs: x y width height (pixels; width and height from 1 to 32767)");
+    screen = ScreenArea{static_cast<std::int32_t>(*numbers[0]), static_cast<std::int32_t>(*numbers[1]),
+                        static_cast<std::int32_t>(*numbers[2]), static_cast<std::int32_t>(*numbers[3])};
+    return std::nullopt;
+}
+
 template <class Section>
 struct KeyRule {
     std::string_view key;
@@ -169,6 +183,11 @@ constexpr KeyRule<ControlConfig> kControlKeys[] = {
     {"function", [](ControlConfig& c, std::string_view v) { return Unsigned(v, c.function); }},
     {"lower threshold", [](ControlConfig& c, std::string_view v) { return Unsigned(v, c.lowerThreshold); }},
     {"upper threshold", [](ControlConfig& c, std::string_view v) { return Unsigned(v, c.upperThreshold); }},
+};
+
+constexpr KeyRule<ModelConfig> kSystemKeys[] = {
+    {"screen", [](ModelConfig& m, std::string_view v) { return ScreenValue(v, m.screen); }},
+    {"mouse", [](ModelConfig& m, std::string_view v) { return OnOff(v, m.mouse); }},
 };
 
 template <class Section, std::size_t N>
@@ -222,6 +241,8 @@ public:
             return SetKey(kTransducerKeys, *m_transducer, key, value);
         if (m_tablet != nullptr)
             return SetKey(kTabletKeys, *m_tablet, key, value);
+        if (m_inSystem)
+            return SetKey(kSystemKeys, m_config, key, value);
         return std::string("a key before the first section");
     }
 
@@ -238,13 +259,17 @@ private:
         m_tablet = nullptr;
         m_transducer = nullptr;
         m_control = nullptr;
+        m_inSystem = kind == "system" && words.size() == 1;
+        if (m_inSystem)
+            return std::nullopt;
         if (kind == "tablet")
             return Tablet(Path(where, 1));
         if (kind == "transducer")
             return Transducer(Path(where, 2));
         if (kind == "control")
             return Control(Path(where, 3));
-        return std::string("unknown section; expected [tablet ID], [transducer ID.SLOT] or [control ID.SLOT.N]");
+        return std::string(
+            "unknown section; expected [system], [tablet ID], [transducer ID.SLOT] or [control ID.SLOT.N]");
     }
 
     Error Tablet(const std::optional<std::vector<std::int64_t>>& path)
@@ -309,6 +334,7 @@ private:
     TabletConfig* m_tablet = nullptr;
     TransducerConfig* m_transducer = nullptr;
     ControlConfig* m_control = nullptr;
+    bool m_inSystem = false;
 };
 
 }  // namespace

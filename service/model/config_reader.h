@@ -8,8 +8,11 @@
 //   name = Pen
 //   [control 1.1.1]            control 1 of that transducer
 //   name = Tip
+//   [system]                   the service as a whole
+//   screen = 0 0 1920 1080     x y width height: system contexts map there (else the system's screen)
+//   mouse = off                the pen leaves the system pointer alone (on by default)
 //
-// The keys of each section are in kTabletKeys, kTransducerKeys and kControlKeys of the reader.
+// The keys of each section are in kSystemKeys, kTabletKeys, kTransducerKeys and kControlKeys of the reader.
 #pragma once
 
 #include <cstddef>

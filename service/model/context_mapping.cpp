@@ -21,18 +21,29 @@ std::array<std::int32_t, 3> Triple(const ValueMap& values, std::int32_t paramete
     return triple;
 }
 
-bool Within(std::int64_t value, std::int64_t origin, std::int64_t extent)
+// The positions an input extent covers: from the origin on, |extent| of them, towards the side
+// its sign says.
+struct Span {
+    std::int64_t first = 0;
+    std::int64_t count = 0;
+};
+Span InputSpan(std::int64_t origin, std::int64_t extent)
 {
-    return value >= std::min(origin, origin + extent) && value <= std::max(origin, origin + extent);
+    return extent >= 0 ? Span{origin, extent} : Span{origin + extent + 1, -extent};
 }
 
-// `offset` counts from the start of the input axis in the direction it grows.
-std::int32_t ScaleAxis(std::int64_t offset, std::int64_t inExtent, std::int64_t outOrigin, std::int64_t outExtent)
+bool Holds(const Span& span, std::int64_t value) { return value >= span.first && value < span.first + span.count; }
+
+// `step` counts input positions (0 to inCount − 1, held there) in the direction the output
+// grows. The output area is outOrigin to outOrigin + |outExtent| − 1, turned over for a
+// negative extent; each output position takes an equal share of the input, truncated.
+std::int32_t ScaleAxis(std::int64_t step, std::int64_t inCount, std::int64_t outOrigin, std::int64_t outExtent)
 {
-    const std::int64_t span = std::abs(outExtent);
-    const std::int64_t scaled = inExtent == 0 ? 0 : std::clamp(offset * span / std::abs(inExtent), std::int64_t{0}, span);
-    const bool turned = (inExtent < 0) != (outExtent < 0);
-    const std::int64_t out = outOrigin + (turned ? span - scaled : scaled);
+    const std::int64_t outCount = std::abs(outExtent);
+    if (inCount <= 0 || outCount == 0)
+        return static_cast<std::int32_t>(outOrigin);
+    const std::int64_t scaled = std::clamp<std::int64_t>(step, 0, inCount - 1) * outCount / inCount;
+    const std::int64_t out = outOrigin + (outExtent < 0 ? outCount - 1 - scaled : scaled);
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(out, std::numeric_limits<std::int32_t>::min(),
                                                              std::numeric_limits<std::int32_t>::max()));
 }
@@ -47,20 +58,21 @@ ContextArea AreaOf(const ValueMap& values)
 
 bool Contains(const ContextArea& area, std::int32_t x, std::int32_t y)
 {
-    return Within(x, area.inOrigin[0], area.inExtent[0]) && Within(y, area.inOrigin[1], area.inExtent[1]);
+    return Holds(InputSpan(area.inOrigin[0], area.inExtent[0]), x) &&
+           Holds(InputSpan(area.inOrigin[1], area.inExtent[1]), y);
 }
 
 std::array<std::int32_t, 3> MapPosition(const ContextArea& area, std::int32_t x, std::int32_t y, std::int32_t z)
 {
-    const auto& [inX, inY, inZ] = area.inOrigin;
-    const auto& [extX, extY, extZ] = area.inExtent;
-    // Wintab's y counts up from the bottom edge of the area, the tablet's down from its top.
-    const std::int64_t offsets[3] = {std::int64_t{x} - inX, std::int64_t{inY} + extY - y, std::int64_t{z} - inZ};
+    std::array<Span, 3> spans{};
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        spans[axis] = InputSpan(area.inOrigin[axis], area.inExtent[axis]);
+    // Wintab's y counts up from the bottom row of the area, the tablet's down from its top.
+    const std::int64_t steps[3] = {std::int64_t{x} - spans[0].first, spans[1].first + spans[1].count - 1 - y,
+                                   std::int64_t{z} - spans[2].first};
     std::array<std::int32_t, 3> out{};
-    for (std::size_t axis = 0; axis < 3; ++axis) {
-        const std::int64_t offset = area.inExtent[axis] < 0 ? -offsets[axis] : offsets[axis];
-        out[axis] = ScaleAxis(offset, area.inExtent[axis], area.outOrigin[axis], area.outExtent[axis]);
-    }
+    for (std::size_t axis = 0; axis < 3; ++axis)
+        out[axis] = ScaleAxis(steps[axis], spans[axis].count, area.outOrigin[axis], area.outExtent[axis]);
     return out;
 }
 

@@ -94,6 +94,15 @@ constexpr Step kSteps[] = {
     {ObjectKind::TabletManager, EObjectIDContext, ObjectKind::Context, SelectContext},
 };
 
+// The library asks the interface's context count of tablet 0 whatever the set-up; every tablet
+// has the same limit, so the first one answers it when no tablet has system ID 0.
+bool AsksContextLimitOfTabletZero(const KeyChain& chain)
+{
+    return chain.size() == 3 && chain[0].identifier == EObjectIDTablet && chain[0].mode == kAddressByValue &&
+           chain[0].value == 0 && chain[1].identifier == EObjectIDTabletMgr && chain[1].mode == kAddressByValue &&
+           chain[1].value == 0 && chain[2].identifier == EParameterIDMaxItems;
+}
+
 }  // namespace
 
 ContextObject* ContextByHandle(TabletObject& tablet, std::uint32_t handle)
@@ -114,7 +123,7 @@ TabletObject* TabletById(ObjectTree& tree, std::uint32_t value)
         if (tablet.systemId == value)
             return &tablet;
     }
-    return value == 0 || value == kAllTablets ? TabletAt(tree, 0) : nullptr;
+    return value == kAllTablets ? TabletAt(tree, 0) : nullptr;
 }
 
 std::pair<TabletObject*, ContextObject*> ActiveContext(ObjectTree& tree, std::uint32_t handle)
@@ -134,6 +143,10 @@ TabletObject* TabletAt(ObjectTree& tree, std::uint32_t position)
 std::variant<Target, std::uint16_t> Resolve(ObjectTree& tree, const KeyChain& chain)
 {
     Target target;
+    if (AsksContextLimitOfTabletZero(chain) && TabletById(tree, 0) == nullptr) {
+        target = {ObjectKind::TabletManager, TabletAt(tree, 0)};
+        return target.tablet != nullptr ? std::variant<Target, std::uint16_t>(target) : kStatusUnknownParameter;
+    }
     for (std::size_t i = 0; i + 1 < chain.size(); ++i) {
         const Step* step = nullptr;
         for (const Step& candidate : kSteps) {

@@ -37,9 +37,8 @@ ContextObject* ContextByHandle(TabletObject& tablet, std::uint32_t handle);
 // them. Nulls for none.
 std::pair<TabletObject*, ContextObject*> ActiveContext(ObjectTree& tree, std::uint32_t handle);
 
-// A tablet by its system ID. The library sends 0 (the interface's context count) and −1 (all
-// tablets together) as system IDs where it means any one tablet: when no tablet has that ID,
-// they name the first.
+// A tablet by its system ID; −1 (all tablets together), when no tablet has that ID, names the
+// first. Null for any other ID no tablet has.
 TabletObject* TabletById(ObjectTree& tree, std::uint32_t systemId);
 
 // The tablet at `position`, or null.

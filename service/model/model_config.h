@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "service/pointer.h"
+
 namespace qor::service::model {
 
 // A Wintab AXIS: units 255 marks an axis the tablet does not have.
@@ -58,8 +60,12 @@ struct TabletConfig {
     std::array<std::optional<TransducerConfig>, kSlotsPerTablet> slots{};
 };
 
+using service::ScreenArea;
+
 struct ModelConfig {
     std::vector<TabletConfig> tablets;  // in the order of their positions
+    std::optional<ScreenArea> screen;   // fixed by the set-up; else the system's virtual screen
+    bool mouse = true;                  // the pen drives the system pointer
 };
 
 }  // namespace qor::service::model

@@ -1,6 +1,7 @@
 #include "service/model/object_tree.h"
 
 #include <algorithm>
+#include <tuple>
 
 #include "link/vocabulary.h"
 #include "service/model/value_bytes.h"
@@ -13,8 +14,8 @@ constexpr std::size_t kPnPIdSize = 256;
 constexpr std::size_t kCurvePoints = 256;
 constexpr std::uint32_t kUnity = 0x10000;             // 1.0 in 16.16
 constexpr std::uint16_t kDefaultMessageBase = 0x7FF0;  // WT_DEFBASE
-constexpr std::int32_t kScreenWidth = 1920;            // the system extent the template maps to
-constexpr std::int32_t kScreenHeight = 1080;
+// Until the service reads the system's screen, or a set-up fixes one.
+constexpr ScreenArea kAssumedScreen{0, 0, 1920, 1080};
 
 // A linear response over the tablet's pressure levels: as many points as the library reads for
 // the cursor's curve (levels, at most 256), rising from the lowest level to the highest.
@@ -91,7 +92,7 @@ ValueMap BuildDefaults(const TabletConfig& config)
         {EParameterIDSensitivity, Triple(kUnity, kUnity, kUnity)},
         {EParameterIDSystemSensitivity, Triple(kUnity, kUnity, kUnity)},
         {EParameterIDSystemOrigin, Triple(0, 0, 0)},
-        {EParameterIDSystemExtent, Triple(kScreenWidth, kScreenHeight, 0)},
+        {EParameterIDSystemExtent, Triple(0, 0, 0)},
         {EParameterIDPlatformData, platform},
         {EParameterIDMoveMask, Le(config.packetData)},
         {EParameterIDPacketData, Le(config.packetData)},
@@ -168,14 +169,29 @@ ObjectTree BuildTree(const ModelConfig& config)
         {EParameterIDImplVersion, Le(kImplVersion)},
         // CXO_SYSTEM, PEN, MESSAGES, CSRMESSAGES, MGNINSIDE, MARGIN
         {EParameterIDCapabilities, Le(std::uint16_t{0xC00F})},
-        {EParameterIDSetSendWintabToMouse, Le(std::uint8_t{0})},
+        {EParameterIDSetSendWintabToMouse, Le(static_cast<std::uint8_t>(config.mouse ? 1 : 0))},
         {EParameterIDMouseDataOption, Le(std::uint8_t{0})},
     };
     for (std::size_t position = 0; position < config.tablets.size(); ++position)
         tree.tablets.push_back(BuildTablet(config.tablets[position], position));
     if (!tree.tablets.empty())
         tree.lastTabletUsed = tree.tablets.front().systemId;
+    SetScreen(tree, config.screen.value_or(kAssumedScreen));
+    tree.screenFixed = config.screen.has_value();
     return tree;
+}
+
+void SetScreen(ObjectTree& tree, const ScreenArea& screen)
+{
+    tree.screen = screen;
+    for (TabletObject& tablet : tree.tablets) {
+        for (const auto& [parameter, x, y] : {std::tuple{EParameterIDSystemOrigin, screen.x, screen.y},
+                                              std::tuple{EParameterIDSystemExtent, screen.width, screen.height}}) {
+            Bytes& value = tablet.defaults.at(parameter);
+            const auto z = static_cast<std::int32_t>(NumberAt(value, 8));
+            value = Triple(x, y, z);
+        }
+    }
 }
 
 }  // namespace qor::service::model

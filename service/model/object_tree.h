@@ -12,6 +12,7 @@
 #include "service/model/model_config.h"
 #include "service/model/packet_layout.h"
 #include "service/model/packet_queue.h"
+#include "service/pointer.h"
 #include "service/window_message.h"
 
 namespace qor::service::model {
@@ -72,6 +73,12 @@ constexpr std::uint16_t ContextHandle(std::uint16_t systemId, std::uint16_t numb
     return static_cast<std::uint16_t>(((systemId + 1) << 11) | ((number + 1) & 0x7FF));
 }
 
+// What the pen has done to the system pointer.
+struct PointerState {
+    std::optional<std::array<std::int32_t, 2>> at;  // where it put the pointer last
+    std::uint32_t held = 0;                         // the MouseButton bits it holds down
+};
+
 struct ManagerObject {
     std::uint32_t owner = 0;  // the process id of the client that made it
     ValueMap values;
@@ -86,9 +93,15 @@ struct ObjectTree {
     std::uint32_t nextApplication = 1;
     std::uint16_t lastTabletUsed = 0;  // a system ID
     std::vector<PostedMessage> outbox;  // raised while a request or a sample is handled
+    ScreenArea screen;                  // where the templates' system rectangles lie
+    bool screenFixed = false;           // by the set-up: the system's screen does not count
+    PointerState pointer;
+    std::vector<PointerAction> pointerOutbox;  // raised while a sample is handled
 };
 
 ObjectTree BuildTree(const ModelConfig& config);
+// Every template's system rectangle becomes the screen's (x and y; z stays).
+void SetScreen(ObjectTree& tree, const ScreenArea& screen);
 // A new context's values: the tablet's template and the context's own parameters.
 ValueMap NewContextValues(const TabletObject& tablet);
 

@@ -8,6 +8,7 @@
 #include "service/model/context_mapping.h"
 #include "service/model/context_messages.h"
 #include "service/model/key_resolver.h"
+#include "service/model/pointer_input.h"
 #include "service/model/value_bytes.h"
 
 namespace qor::service::model {
@@ -103,7 +104,10 @@ void NoteLastUsed(ObjectTree& tree, TabletObject& tablet, std::uint8_t slot)
 
 PenResult FeedPen(ObjectTree& tree, const PenSample& sample)
 {
+    // A reading of tablet 0 when no tablet has that ID is the first tablet's, as scripts write it.
     TabletObject* tablet = TabletById(tree, sample.tablet);
+    if (tablet == nullptr && sample.tablet == 0)
+        tablet = TabletAt(tree, 0);
     if (tablet == nullptr)
         return PenResult::NoTablet;
     if (sample.slot >= kSlotsPerTablet || !tablet->slots[sample.slot])
@@ -124,6 +128,7 @@ PenResult FeedPen(ObjectTree& tree, const PenSample& sample)
         PostToOwner(tree, context, WT_PROXIMITY, ApplicationHandle(*tablet, context),
                     ProximityWord(false, sample.inProximity));
     }
+    DrivePointer(tree, *tablet, sample, receiver);
     if (receiver == nullptr)
         return PenResult::Delivered;
     const bool entering = !receiver->pen.cursorInside;

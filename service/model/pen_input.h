@@ -6,7 +6,8 @@
 //
 // A context that had the cursor before gets a packet only when an item of its move mask changed
 // or a button of its button masks went down or up. When the cursor leaves the sensing range, the
-// context that had it gets a last packet marked TPS_PROXIMITY.
+// context that had it gets a last packet marked TPS_PROXIMITY. Every reading also drives the
+// system pointer (service/model/pointer_input.h).
 #pragma once
 
 #include "service/model/object_tree.h"
@@ -14,7 +15,7 @@
 
 namespace qor::service::model {
 
-// `sample.time` is set. Messages go to the tree's outbox.
+// `sample.time` is set. Messages go to the tree's outbox, pointer actions to its pointer outbox.
 PenResult FeedPen(ObjectTree& tree, const PenSample& sample);
 
 }  // namespace qor::service::model

@@ -69,14 +69,17 @@ Answer Read(PacketQueue& queue, const Request& request)
             continue;
         ++found;
         const bool fits = attached.size() + packet.bytes.size() <= std::min(kAttachedLimit, request.attachRoom);
-        if (hasBuffer && chosen.size() < most && fits) {
+        if (chosen.size() < most && fits) {
             chosen.push_back(position);
             attached.insert(attached.end(), packet.bytes.begin(), packet.bytes.end());
         }
         if (!mode.byRange && (chosen.size() == most || !fits))
             break;
     }
-    if (mode.takesOut)
+    // A record without a buffer learns how many packets it would get; none leaves the queue.
+    if (!hasBuffer)
+        attached.clear();
+    else if (mode.takesOut)
         queue.Remove(chosen);
 
     Bytes record = request.data;

@@ -107,7 +107,25 @@ PenResult TabletModel::Feed(const PenSample& sample)
     const std::scoped_lock guard(m_lock);
     const PenResult result = FeedPen(m_tree, sample);
     PostOutbox();
+    SendPointerOutbox();
     return result;
+}
+
+void TabletModel::SetScreen(const ScreenArea& screen)
+{
+    const std::scoped_lock guard(m_lock);
+    if (!m_tree.screenFixed)
+        model::SetScreen(m_tree, screen);
+}
+
+void TabletModel::SendPointerOutbox()
+{
+    std::vector<PointerAction> outbox;
+    outbox.swap(m_tree.pointerOutbox);
+    if (!m_pointer)
+        return;
+    for (const PointerAction& action : outbox)
+        m_pointer(action);
 }
 
 std::optional<EnabledContext> TabletModel::WaitForEnabledContext(std::uint32_t withinMs)

@@ -18,6 +18,8 @@ public:
     Answer Handle(const Request& request) override;
     void ClientGone(std::uint32_t clientPid) override;
     void SetMessagePost(MessagePost post) override { m_post = std::move(post); }
+    void SetPointerSink(PointerSink sink) override { m_pointer = std::move(sink); }
+    void SetScreen(const ScreenArea& screen) override;
     PenResult Feed(const PenSample& sample) override;
     std::optional<EnabledContext> WaitForEnabledContext(std::uint32_t withinMs) override;
 
@@ -26,11 +28,13 @@ private:
     // Sends what the outbox holds, in order, while the lock is still held: the messages of one
     // request or sample never overtake those of an earlier one.
     void PostOutbox();
+    void SendPointerOutbox();
 
     std::mutex m_lock;  // channels and pen input run side by side
     std::condition_variable m_changed;  // a client changed the tree
     ObjectTree m_tree;
     MessagePost m_post;
+    PointerSink m_pointer;
 };
 
 // The model of the built-in set-up.

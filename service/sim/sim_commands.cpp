@@ -262,6 +262,17 @@ std::string WaitContext(TabletService& service, Words args)
     return reply;
 }
 
+// The pen's hold on the system pointer: the interface root's EParameterIDSetSendWintabToMouse,
+// which the library's mouse-data call sets too.
+std::string Mouse(TabletService& service, Words args)
+{
+    if (args.size() != 1 || (args[0] != "on" && args[0] != "off"))
+        return "error usage: mouse on|off";
+    const service::KeyChain chain = {{0, EObjectIDTAA, 0, {}}, {0, EParameterIDSetSendWintabToMouse, 0, {}}};
+    const service::Answer answer = service.SetValue(chain, {static_cast<std::uint8_t>(args[0] == "on" ? 1 : 0)});
+    return answer.status == kStatusSuccess ? "ok" : StatusError(answer.status);
+}
+
 // The commands that only need the service.
 template <std::string (*Run)(TabletService&, Words)>
 std::string OnService(CommandChannel::Session& session, Words args)
@@ -278,7 +289,7 @@ constexpr Command kCommands[] = {
     {"notify", OnService<Notify>}, {"notify-raw", OnService<NotifyRaw>}, {"fault", OnService<SetFault>},
     {"close", OnService<Close>},   {"clients", OnService<Clients>},      {"get", OnService<GetValue>},
     {"set", OnService<SetValue>},  {"pen", Pen},                         {"play", Play},
-    {"wait-context", OnService<WaitContext>},
+    {"wait-context", OnService<WaitContext>}, {"mouse", OnService<Mouse>},
 };
 
 }  // namespace

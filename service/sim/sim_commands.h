@@ -19,6 +19,7 @@
 //   wait-context MS                     "ok HANDLE PID" once a context is enabled (at once if
 //                                       one is): its handle and its owner's process id; an
 //                                       error when none is within MS milliseconds
+//   mouse on|off                        whether the pen drives the system pointer
 #pragma once
 
 #include <string>

@@ -12,6 +12,7 @@ namespace qor::sim {
 std::variant<SimOptions, std::string> ParseOptions(int argc, char** argv)
 {
     SimOptions options;
+    options.service.drivePointer = true;
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
         const char* value = i + 1 < argc ? argv[i + 1] : nullptr;

@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     ServiceExchange service(qor::fuzz::DefaultConfig());
-    const std::uint16_t handle = service.OpenContext(1);
+    const std::uint16_t handle = service.OpenContext(0);
     Check(handle != 0);
     PenSample reading;
     reading.x = 10000;

@@ -88,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<PenSample> readings = Readings(script);
 
     qor::fuzz::ServiceExchange service(qor::fuzz::DefaultConfig());
-    Check(service.OpenContext(1) != 0);
+    Check(service.OpenContext(0) != 0);
     for (const PenSample& reading : readings) {
         if (service.Pen(reading) != qor::service::PenResult::Delivered)
             break;

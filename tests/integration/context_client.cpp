@@ -98,7 +98,7 @@ LOGCONTEXTA BaseRecord()
     std::strcpy(record.lcName, "context client");
     record.lcOptions = CXO_MESSAGES;
     record.lcMsgBase = WT_DEFBASE;
-    record.lcDevice = 1;
+    record.lcDevice = 0;  // the built-in tablet
     record.lcPktRate = 100;
     record.lcPktData = record.lcMoveMask = 0x05FF;
     record.lcBtnDnMask = record.lcBtnUpMask = 0xFFFFFFFF;

@@ -50,7 +50,7 @@ TEST_F(Contexts, AStrokeReachesTheWindowAsPacketAndProximityMessages)
     TabletSim sim;
     ContextClient client;
     const unsigned context = client.Open("options=4");
-    ASSERT_EQ(context, 0x1001u);
+    ASSERT_EQ(context, 0x0801u);
     client.Await(WT_CTXOPEN);
     const std::wstring script = m_scratch.Path(L"stroke.txt");
     std::ofstream(Narrow(script)) << "0 x=10000 y=10000 pressure=0\n40 x=12000 y=10500 pressure=3000 buttons=1\n"
@@ -89,7 +89,7 @@ TEST_F(Contexts, TheOwnerHearsOfEachChangeAndTheServiceHoldsIt)
     EXPECT_EQ(Field(read, offsetof(LOGCONTEXTA, lcOutExtX)), 1000u);
     EXPECT_EQ(Field(read, offsetof(LOGCONTEXTA, lcOutExtY)), static_cast<std::uint32_t>(-500));
     EXPECT_EQ(Field(read, offsetof(LOGCONTEXTA, lcOptions)), CXO_MESSAGES | 0x10u) << "with the service's bit 4";
-    EXPECT_EQ(sim.Command("get " + ContextChain(1, context, EParameterIDOutputExtent)), "ok " + Hex32(1000, -500, 0));
+    EXPECT_EQ(sim.Command("get " + ContextChain(0, context, EParameterIDOutputExtent)), "ok " + Hex32(1000, -500, 0));
 
     EXPECT_EQ(client.Command("overlap " + handle + " 1"), "1");
     EXPECT_EQ(client.Command("enable " + handle + " 0"), "1");
@@ -108,7 +108,7 @@ TEST_F(Contexts, TheOwnerHearsOfEachChangeAndTheServiceHoldsIt)
     messages = client.TakeAll(sim);
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].number, WT_CTXCLOSE);
-    EXPECT_EQ(sim.Command("get 2/0/1,12/0/0,28/0/5"), "ok 0000") << "no context left";
+    EXPECT_EQ(sim.Command("get 2/0/0,12/0/0,28/0/5"), "ok 0000") << "no context left";
 }
 
 TEST_F(Contexts, OverlapChoosesWhichOfTwoContextsGetsThePen)
@@ -166,7 +166,7 @@ TEST_F(Contexts, TheOpensRequestsAndItsUndoAreInTheServiceLog)
     TabletSim sim;
     ContextClient client;
     const unsigned context = client.Open("options=4");
-    ASSERT_EQ(context, 0x1001u);
+    ASSERT_EQ(context, 0x0801u);
     // The relay thread's fetches of notifications are not the open's.
     const auto openWire = [&] {
         std::vector<std::string> lines = Wire(sim);
@@ -181,16 +181,16 @@ TEST_F(Contexts, TheOpensRequestsAndItsUndoAreInTheServiceLog)
     EXPECT_EQ(create[-4], "cmd=Get keys=1/0/0,28/2/2 data=") << "the tablets switched on";
     const std::vector<std::string> tail(create + 1, wire.end());
     ASSERT_EQ(tail.size(), 34u) << "the record's 31 requests, the owner window's 2, the status";
-    EXPECT_EQ(tail[0], "cmd=Get keys=2/0/1,12/0/0,92/0/0 data=") << "the tablet's axes";
-    EXPECT_EQ(tail[2].substr(0, tail[2].find(" data=")), "cmd=Set keys=" + ContextChain(1, context, EParameterIDName));
-    EXPECT_EQ(tail[30].substr(0, tail[30].find(" data=")), "cmd=Set keys=" + ContextChain(1, context, EParameterIDOrigin));
-    EXPECT_EQ(tail[33], "cmd=Set keys=" + ContextChain(1, context, EParameterIDStatus) + " data=0000");
+    EXPECT_EQ(tail[0], "cmd=Get keys=2/0/0,12/0/0,92/0/0 data=") << "the tablet's axes";
+    EXPECT_EQ(tail[2].substr(0, tail[2].find(" data=")), "cmd=Set keys=" + ContextChain(0, context, EParameterIDName));
+    EXPECT_EQ(tail[30].substr(0, tail[30].find(" data=")), "cmd=Set keys=" + ContextChain(0, context, EParameterIDOrigin));
+    EXPECT_EQ(tail[33], "cmd=Set keys=" + ContextChain(0, context, EParameterIDStatus) + " data=0000");
 
     ASSERT_EQ(sim.Command("fault status 0x802 count=1 param=139"), "ok");
     EXPECT_EQ(client.Open("options=4"), 0u);
     wire = openWire();
-    EXPECT_EQ(wire.back(), "cmd=Destroy keys=2/0/1,12/0/0,88/1/4098 data=");
-    EXPECT_EQ(sim.Command("get 2/0/1,12/0/0,28/0/5"), "ok 0100") << "only the first context is left";
+    EXPECT_EQ(wire.back(), "cmd=Destroy keys=2/0/0,12/0/0,88/1/2050 data=");
+    EXPECT_EQ(sim.Command("get 2/0/0,12/0/0,28/0/5"), "ok 0100") << "only the first context is left";
 }
 
 TEST_F(Contexts, ASavedContextIsRestored)

@@ -28,13 +28,13 @@ struct Tablet {
     std::int64_t height;
     unsigned rate;
 };
-constexpr Tablet kBuiltIn{1, 27941, 200};
+constexpr Tablet kBuiltIn{0, 27941, 200};
 constexpr Tablet kLarge{3, 46401, 200};   // two-tablets.ini
 constexpr Tablet kSketch{7, 9501, 133};   // two-tablets.ini
 constexpr unsigned kSlot = 1;
 constexpr unsigned kSlotsPerTablet = 6;
 
-// One reading of the stroke; `up` is the height above the tablet's bottom edge, where a
+// One reading of the stroke; `up` counts the rows above the tablet's bottom row, where a
 // context's y counts from.
 struct Reading {
     std::int64_t x, up;
@@ -52,7 +52,7 @@ constexpr std::array<Reading, 6> kStroke = {{
 
 // The context record's fields the cases change; the rest is context_client's base record.
 struct Record {
-    int device = 1;
+    int device = 0;
     std::uint32_t pktData = 0x05FF;  // everything of the built-in pen but Z and the angles
     std::uint32_t pktMode = 0;
     std::int64_t inExtX = 44705, inExtY = 27941;
@@ -126,7 +126,7 @@ std::string StrokeScript(const PacketCase& c)
         const Reading& r = kStroke[i];
         const Tablet& tablet = TabletOf(c, i);
         script << i * step << " tablet=" << tablet.id << " cursor=" << kSlot << " x=" << r.x
-               << " y=" << tablet.height - r.up << " pressure=" << r.pressure << " buttons=" << r.buttons
+               << " y=" << tablet.height - 1 - r.up << " pressure=" << r.pressure << " buttons=" << r.buttons
                << " azimuth=" << r.azimuth << " altitude=" << r.altitude << "\n";
     }
     script << kStroke.size() * step << " out\n";

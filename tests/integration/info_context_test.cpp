@@ -24,7 +24,7 @@ const std::string kName = "Default context";
 using ContextItems = std::vector<std::optional<Bytes>>;
 
 // What tablet-sim's template holds for a tablet: the whole tablet, mapped onto itself (digitizing)
-// or onto its 1920 × 1080 screen (system).
+// or onto the system's screen (system), which tablet-sim reads as the test reads it.
 struct Template {
     std::uint32_t device, packetRate, packetData;
     std::array<std::int32_t, 3> inOrigin, inExtent;
@@ -50,16 +50,18 @@ ContextItems ItemsOf(const Template& t, bool system, bool wide = false)
     const auto& [orgX, orgY, orgZ] = t.inOrigin;
     const auto& [extX, extY, extZ] = t.inExtent;
     const Bytes zero = Le32(0), unity = Le32(kUnity);
+    const Bytes left = Int(GetSystemMetrics(SM_XVIRTUALSCREEN)), top = Int(GetSystemMetrics(SM_YVIRTUALSCREEN));
+    const Bytes screenX = Int(GetSystemMetrics(SM_CXVIRTUALSCREEN)), screenY = Int(GetSystemMetrics(SM_CYVIRTUALSCREEN));
     return {wide ? Wide(kName) : Text(kName),
             Le32(system ? 1 : 0),  // CXO_SYSTEM alone
             zero, zero, Le32(0x7FF0), Le32(t.device), Le32(t.packetRate), Le32(t.packetData), zero,
             Le32(t.packetData), Le32(0xFFFFFFFF), Le32(0xFFFFFFFF),
             Int(orgX), zero /* the whole tablet, from its bottom edge */, Int(orgZ),
             Int(extX), Int(extY), Int(extZ),
-            system ? zero : Int(orgX), system ? zero : Int(orgY), Int(orgZ),
-            system ? Le32(1920) : Int(extX), system ? Le32(1080) : Int(extY), Int(extZ),
+            system ? left : Int(orgX), system ? top : Int(orgY), Int(orgZ),
+            system ? screenX : Int(extX), system ? screenY : Int(extY), Int(extZ),
             unity, unity, unity, Bytes{0, 0, 0, 0},
-            zero, zero, Le32(1920), Le32(1080), unity, unity};
+            left, top, screenX, screenY, unity, unity};
 }
 
 // Tablets 3 and 7 of two-tablets.ini, tablet 5 (with a z axis of -512..511) of mixed-tablets.ini.

@@ -43,7 +43,7 @@ TEST_F(Extensions, TheFiveExtensionsDescribeThemselves)
         {"Cursor Mask", 3, std::nullopt, 0, Axis(0, 63, 0, kUnity)},
         {"Sidepads (Deprecated)", 5, std::nullopt, 0, std::nullopt},
         {"Glidebars", 6, 0x40000000, 8, Axis(0, 13, 0, kUnity)},
-        {"Dialwheels", 7, 0x20000000, 8, Axis(0, 72, 3, 910)},
+        {"Dialwheels", 7, 0x20000000, 8, Axis(0, 72, 3, 72 << 16)},  // 72 steps make its circle
         {"Sidepads", 8, 0x80000000, 8, Axis(0, 16383, 0, kUnity)},
     };
     for (unsigned n = 0; n < std::size(extensions); ++n) {

@@ -216,7 +216,7 @@ TEST_F(Info, AContextValueOfAnotherLengthFailsTheStatusItem)
 {
     TabletSim sim;
     InfoClient client;
-    ASSERT_EQ(client.EventEx("3 8 - 2:0:1 12:0:0 88:0:0").substr(0, 2), "8 ");
+    ASSERT_EQ(client.EventEx("3 8 - 2:0:0 12:0:0 88:0:0").substr(0, 2), "8 ");
     ASSERT_EQ(sim.Command("fault size 2 param=130"), "ok");
     EXPECT_EQ(client.A(kStatus, 4), Failed());
     EXPECT_TRUE(Contains(client.TakeDebugStrings(), "WTInfoStaPktData - GetCtxData failed\r\n"));
@@ -229,19 +229,19 @@ TEST_F(Info, SystemButtonUseOfTheLastUsedCursor)
     TabletSim sim;
     InfoClient client;
     EXPECT_EQ(client.A(kStatus, 8), Wrote(Le32(7)));
-    ASSERT_EQ(sim.Command("set 2/0/1,4/2/1,11/0/2,41/0/0 09000000"), "ok");
-    ASSERT_EQ(sim.Command("set 2/0/1,4/2/1,11/0/3,41/0/0 15000000"), "ok");
+    ASSERT_EQ(sim.Command("set 2/0/0,4/2/1,11/0/2,41/0/0 09000000"), "ok");
+    ASSERT_EQ(sim.Command("set 2/0/0,4/2/1,11/0/3,41/0/0 15000000"), "ok");
     EXPECT_EQ(client.A(kStatus, 8), Wrote(Le32(5)));
     const auto wire = Wire(sim);
     const std::vector<std::string> expected = {
         "cmd=Get keys=1/0/0,202/0/0 data=",
-        "cmd=Get keys=2/0/1,203/0/0 data=",
+        "cmd=Get keys=2/0/0,203/0/0 data=",
         "cmd=Get keys=14/0/0,204/0/1 data=",
-        "cmd=Get keys=2/0/1,4/2/1,71/0/0 data=",
-        "cmd=Get keys=2/0/1,4/2/1,11/0/4,29/0/0 data=",
-        "cmd=Get keys=2/0/1,4/2/7,11/0/1,41/0/0 data=",
-        "cmd=Get keys=2/0/1,4/2/7,11/0/2,41/0/0 data=",
-        "cmd=Get keys=2/0/1,4/2/7,11/0/3,41/0/0 data=",
+        "cmd=Get keys=2/0/0,4/2/1,71/0/0 data=",
+        "cmd=Get keys=2/0/0,4/2/1,11/0/4,29/0/0 data=",
+        "cmd=Get keys=2/0/0,4/2/1,11/0/1,41/0/0 data=",
+        "cmd=Get keys=2/0/0,4/2/1,11/0/2,41/0/0 data=",
+        "cmd=Get keys=2/0/0,4/2/1,11/0/3,41/0/0 data=",
     };
     EXPECT_EQ(std::vector<std::string>(wire.end() - 8, wire.end()), expected);
     ASSERT_EQ(sim.Command("fault status 0x801 param=204"), "ok");

@@ -55,7 +55,7 @@ bool AnswersAfterConnecting(LinkClient& client, const std::string& request, cons
     return false;
 }
 
-bool OemAfterConnecting(LinkClient& client) { return AnswersAfterConnecting(client, "oem 1", "1 0", kNoOem); }
+bool OemAfterConnecting(LinkClient& client) { return AnswersAfterConnecting(client, "oem 0", "1 0", kNoOem); }
 
 std::wstring LocalisedDirectory() { return ProgramDirectory() + L"\\l10n"; }
 
@@ -89,11 +89,11 @@ TEST_F(Link, VendorFunctionsAnswerAndSendExactlyTheirRequests)
     LinkClient client;
     ASSERT_EQ(client.Command("load"), "ok");
 
-    EXPECT_EQ(client.Command("oem 1"), "1 0");
-    EXPECT_EQ(client.Command("eventex 2 1 2A 2:0:1 165:0:0"), "1 2A");   // Set the OEM code
-    EXPECT_EQ(client.Command("oem 1"), "1 42");
-    EXPECT_EQ(client.Command("eventex 1 4 - 2:0:1 165:0:0"), "1 2A");    // a 4-byte Get of a 1-byte value
-    EXPECT_EQ(client.Command("onoff 1 5"), "1");
+    EXPECT_EQ(client.Command("oem 0"), "1 0");
+    EXPECT_EQ(client.Command("eventex 2 1 2A 2:0:0 165:0:0"), "1 2A");   // Set the OEM code
+    EXPECT_EQ(client.Command("oem 0"), "1 42");
+    EXPECT_EQ(client.Command("eventex 1 4 - 2:0:0 165:0:0"), "1 2A");    // a 4-byte Get of a 1-byte value
+    EXPECT_EQ(client.Command("onoff 0 5"), "1");
     EXPECT_EQ(client.Command("mouse 4"), "1");
     EXPECT_EQ(client.Command("mouse 1"), "1");
     EXPECT_EQ(client.Command("version 261"), "1 070501052B000000");
@@ -106,11 +106,11 @@ TEST_F(Link, VendorFunctionsAnswerAndSendExactlyTheirRequests)
 
     const std::vector<std::string> wire = {
         "cmd=Get keys=1/0/0,219/0/0 data= status=0x0000",  // the version, once per process
-        "cmd=Get keys=2/0/1,165/0/0 data= status=0x0000",
-        "cmd=Set keys=2/0/1,165/0/0 data=2A status=0x0000",
-        "cmd=Get keys=2/0/1,165/0/0 data= status=0x0000",
-        "cmd=Get keys=2/0/1,165/0/0 data=00000000 status=0x0000",
-        "cmd=Set keys=2/0/1,186/0/0 data=01 status=0x0000",
+        "cmd=Get keys=2/0/0,165/0/0 data= status=0x0000",
+        "cmd=Set keys=2/0/0,165/0/0 data=2A status=0x0000",
+        "cmd=Get keys=2/0/0,165/0/0 data= status=0x0000",
+        "cmd=Get keys=2/0/0,165/0/0 data=00000000 status=0x0000",
+        "cmd=Set keys=2/0/0,186/0/0 data=01 status=0x0000",
         "cmd=Set keys=14/0/0,565/0/0 data=01 status=0x0000",
         "cmd=Set keys=14/0/0,568/0/0 data=00 status=0x0000",
         "cmd=Set keys=14/0/0,565/0/0 data=00 status=0x0000",
@@ -143,7 +143,7 @@ TEST_F(Link, AServiceOfAnotherRevisionIsRefusedOnceWithABoxAndThenWithoutContact
     TabletSim sim(L"--version 7.5.2");
     LinkClient client(LocalisedDirectory());
     ASSERT_EQ(client.Command("load"), "ok");
-    client.Send("oem 1");
+    client.Send("oem 0");
     const auto box = WaitForMessageBox(client.Id());
     ASSERT_TRUE(box);
     EXPECT_EQ(box->title, L"Neutral: other service version");
@@ -152,8 +152,8 @@ TEST_F(Link, AServiceOfAnotherRevisionIsRefusedOnceWithABoxAndThenWithoutContact
     EXPECT_EQ(client.ReadLine(), kNoOem);
 
     MessageBoxWatch watch(client.Id());
-    EXPECT_EQ(client.Command("oem 1"), kNoOem);
-    EXPECT_EQ(client.Command("onoff 1 1"), "0");
+    EXPECT_EQ(client.Command("oem 0"), kNoOem);
+    EXPECT_EQ(client.Command("onoff 0 1"), "0");
     EXPECT_TRUE(watch.Stop().empty());
     EXPECT_EQ(sim.Requests().size(), 1u) << "only the version was asked";
     const auto traces = client.TakeDebugStrings();
@@ -167,7 +167,7 @@ TEST_F(Link, AServiceThatDiffersOnlyInStageOrBuildIsAccepted)
         TabletSim sim(std::wstring(L"--version ") + version);
         LinkClient client;
         ASSERT_EQ(client.Command("load"), "ok");
-        EXPECT_EQ(client.Command("oem 1"), "1 0");
+        EXPECT_EQ(client.Command("oem 0"), "1 0");
     }
 }
 
@@ -176,15 +176,15 @@ TEST_F(Link, ARequestWithoutAnswerTearsTheChannelDownAndTheNextBuildsANewOne)
     TabletSim sim;
     LinkClient client;
     ASSERT_EQ(client.Command("load"), "ok");
-    ASSERT_EQ(client.Command("oem 1"), "1 0");
+    ASSERT_EQ(client.Command("oem 0"), "1 0");
     const std::string threads = client.Command("threads");
     ASSERT_EQ(sim.Command("fault no-answer count=1"), "ok");
-    EXPECT_EQ(client.Command("oem 1"), kNoOem);
+    EXPECT_EQ(client.Command("oem 0"), kNoOem);
     const auto traces = client.TakeDebugStrings();
     EXPECT_TRUE(Contains(traces, "Shared memory timeout failure (delete)\r\n"));
     EXPECT_EQ(std::stoi(client.Command("threads")), std::stoi(threads) - 1) << "the relay thread ended";
 
-    EXPECT_EQ(client.Command("oem 1"), "1 0");
+    EXPECT_EQ(client.Command("oem 0"), "1 0");
     EXPECT_TRUE(Contains(client.TakeDebugStrings(), "Opened shared memory client 2\r\n"));
     EXPECT_EQ(client.Command("threads"), threads) << "a new relay thread";
 }
@@ -196,7 +196,7 @@ TEST_F(Link, AClosedChannelEndsTheRelayThreadAndTheNextRequestRebuildsIt)
     TabletSim sim;
     LinkClient client;
     ASSERT_EQ(client.Command("load"), "ok");
-    ASSERT_EQ(client.Command("oem 1"), "1 0");
+    ASSERT_EQ(client.Command("oem 0"), "1 0");
     const std::string threads = client.Command("threads");
     ASSERT_EQ(sim.Command("close " + std::to_string(client.Id())), "ok");
     EXPECT_TRUE(client.CommandEventually("threads", std::to_string(std::stoi(threads) - 1)));
@@ -213,7 +213,7 @@ TEST_F(Link, NotificationsArePostedToTheWindowTheyName)
     LinkClient client;
     ASSERT_EQ(client.Command("load"), "ok");
     const std::string window = client.Command("window");
-    ASSERT_EQ(client.Command("oem 1"), "1 0");
+    ASSERT_EQ(client.Command("oem 0"), "1 0");
     const std::string pid = std::to_string(client.Id());
     // Dropped: no window, no message, a window of another process, a map reference from another
     // process, 4 bytes.
@@ -250,7 +250,7 @@ TEST_F(Link, TwoClientsHaveAChannelEachAndGetTheirOwnMessages)
     for (int i = 0; i < 2; ++i) {
         ASSERT_EQ(clients[i]->Command("load"), "ok");
         windows[i] = clients[i]->Command("window");
-        ASSERT_EQ(clients[i]->Command("oem 1"), "1 0");
+        ASSERT_EQ(clients[i]->Command("oem 0"), "1 0");
     }
     const DWORD low = std::min(first.Id(), second.Id()), high = std::max(first.Id(), second.Id());
     EXPECT_EQ(sim.Command("clients"), "ok " + std::to_string(low) + " " + std::to_string(high));
@@ -288,18 +288,18 @@ TEST_F(Link, FailedHandshakesLeaveNoHandleBehindAndAreNeverUsed)
     TabletSim sim;
     LinkClient client;
     ASSERT_EQ(client.Command("load"), "ok");
-    ASSERT_EQ(client.Command("oem 1"), "1 0");
+    ASSERT_EQ(client.Command("oem 0"), "1 0");
     const int threads = std::stoi(client.Command("threads"));
     ASSERT_EQ(sim.Command("close " + std::to_string(client.Id())), "ok");
     ASSERT_TRUE(client.CommandEventually("threads", std::to_string(threads - 1)));
     // The closed channel goes with the first request, whose new connect is refused.
     ASSERT_EQ(sim.Command("fault refuse-ready count=1"), "ok");
-    ASSERT_EQ(client.Command("oem 1"), kNoOem);
+    ASSERT_EQ(client.Command("oem 0"), kNoOem);
     const std::string handles = client.Command("handles");
     for (int i = 0; i < 20 && !HasFatalFailure(); ++i) {
         for (const char* fault : {"fault refuse-ready count=1", "fault incomplete-block count=1"}) {
             ASSERT_EQ(sim.Command(fault), "ok");
-            ASSERT_EQ(client.Command("oem 1"), kNoOem) << fault;
+            ASSERT_EQ(client.Command("oem 0"), kNoOem) << fault;
         }
     }
     EXPECT_EQ(client.Command("handles"), handles);
@@ -352,7 +352,7 @@ TEST_F(StoppedService, IsReportedOnceInABox)
 {
     LinkClient client(LocalisedDirectory());
     ASSERT_EQ(client.Command("load"), "ok");
-    client.Send("oem 1");
+    client.Send("oem 0");
     const auto box = WaitForMessageBox(client.Id());
     ASSERT_TRUE(box);
     // The neutral block holds the strings 4000 to 4015 but no 4003, and a user whose language
@@ -363,7 +363,7 @@ TEST_F(StoppedService, IsReportedOnceInABox)
     EXPECT_EQ(client.ReadLine(), kNoOem);
 
     MessageBoxWatch watch(client.Id());
-    EXPECT_EQ(client.Command("oem 1"), kNoOem);
+    EXPECT_EQ(client.Command("oem 0"), kNoOem);
     EXPECT_TRUE(watch.Stop().empty());
     const auto traces = client.TakeDebugStrings();
     EXPECT_EQ(Count(traces, "WaitForService: Service stopped\r\n"), 2u);
@@ -376,7 +376,7 @@ TEST_F(StoppedService, ShowsNoBoxWhenTheTimeoutIsZero)
     LinkClient client(LocalisedDirectory());
     ASSERT_EQ(client.Command("load"), "ok");
     MessageBoxWatch watch(client.Id());
-    EXPECT_EQ(client.Command("oem 1"), kNoOem);
+    EXPECT_EQ(client.Command("oem 0"), kNoOem);
     EXPECT_TRUE(watch.Stop().empty());
     EXPECT_TRUE(Contains(client.TakeDebugStrings(), "WaitForService: Service stopped\r\n"));
 }
@@ -386,7 +386,7 @@ TEST_F(Link, AServiceThatIsNotInstalledFailsWithoutABox)
     LinkClient client(LocalisedDirectory());
     ASSERT_EQ(client.Command("load"), "ok");
     MessageBoxWatch watch(client.Id());
-    EXPECT_EQ(client.Command("oem 1"), kNoOem);
+    EXPECT_EQ(client.Command("oem 0"), kNoOem);
     EXPECT_TRUE(watch.Stop().empty());
     const auto traces = client.TakeDebugStrings();
     EXPECT_TRUE(Contains(traces, "Could not open Mutex OrvelaQorWintabConnectionMutex\r\n"));

@@ -12,6 +12,9 @@ TabletSim::TabletSim(const std::wstring& options) : m_log(m_scratch.Path(L"reque
     const std::string first = m_process->ReadLine();
     if (first != "ready")
         throw std::runtime_error("tablet-sim did not start: " + first);
+    // The test run's desktop is shared with tests that click and close windows of their own.
+    if (const std::string reply = Command("mouse off"); reply != "ok")
+        throw std::runtime_error("tablet-sim kept the pointer: " + reply);
 }
 
 std::vector<std::string> TabletSim::Requests(const std::string& text) const

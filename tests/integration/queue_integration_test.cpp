@@ -103,7 +103,7 @@ protected:
     void Pens(int count)
     {
         for (int i = 0; i < count; ++i, ++m_fed)
-            ASSERT_EQ(m_sim.Command("pen tablet=1 x=" + std::to_string(1000 + m_fed % 2) + " y=1000 pressure=100"), "ok");
+            ASSERT_EQ(m_sim.Command("pen tablet=0 x=" + std::to_string(1000 + m_fed % 2) + " y=1000 pressure=100"), "ok");
     }
     Read Get(const std::string& verb, unsigned number, std::size_t packets)
     {

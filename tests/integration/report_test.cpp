@@ -64,8 +64,8 @@ struct Setup {
 // What each set-up file says, with cursor numbers of system ID × 6 + slot; a pen whose last
 // control is an eraser counts the others, and its eraser is a cursor of its own.
 const Setup kSetups[] = {
-    {L"", {{1, "Orvela Qor Pen Tablet M", 44704, 27940, 2000, 8191,
-            {{6, "Puck", 3, false}, {7, "Pressure Pen", 3}, {8, "Eraser  ", 1}}}}},
+    {L"", {{0, "Orvela Qor Pen Tablet M", 44704, 27940, 2000, 8191,
+            {{0, "Puck", 3, false}, {1, "Pressure Pen", 3}, {2, "Eraser  ", 1}}}}},
     {L"two-tablets.ini",
      {{3, "Orvela Qor Pen Tablet L", 62200, 46400, 2000, 8191, {{19, "Grip Pen", 2}, {20, "Eraser  ", 1}}},
       {7, "Orvela Qor Sketch S", 15200, 9500, 1000, 2047, {{43, "Sketch Pen", 2}}}}},
@@ -149,9 +149,9 @@ TEST_P(Report, TextHoldsEveryTabletAndCursorOfTheSetup)
         EXPECT_TRUE(HasLine(output.lines, "device", std::to_string(tablet.number)));
         EXPECT_TRUE(HasLine(output.lines, "name", tablet.name));
         EXPECT_TRUE(HasLine(output.lines, "x", "0 to " + std::to_string(tablet.xMax) + ", " + resolution +
-                                                   " per centimeters"));
+                                                   " lines per centimetre"));
         EXPECT_TRUE(HasLine(output.lines, "y", "0 to " + std::to_string(tablet.yMax) + ", " + resolution +
-                                                   " per centimeters"));
+                                                   " lines per centimetre"));
         EXPECT_TRUE(HasLine(output.lines, "normal pressure", "0 to " + std::to_string(tablet.pressureMax)));
         for (const Cursor& cursor : tablet.cursors) {
             EXPECT_TRUE(HasLine(output.lines, "cursor", std::to_string(cursor.number)));
@@ -161,6 +161,17 @@ TEST_P(Report, TextHoldsEveryTabletAndCursorOfTheSetup)
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, Report, ::testing::ValuesIn(kSetups));
+
+// Angles and steps of a turn read as so many per circle.
+TEST(ReportText, TurnsReadAsStepsPerCircle)
+{
+    TabletSim sim;
+    const Output output = RunReport(L"");
+    ASSERT_EQ(output.exitCode, 0u);
+    EXPECT_TRUE(HasLine(output.lines, "orientation",
+                        "0 to 3599, 3600 per circle; 0 to 900, 3600 per circle; 0 to 0"));
+    EXPECT_TRUE(HasLine(output.lines, "axes", "0 to 72, 72 per circle")) << "the dialwheels";
+}
 
 struct Failure {
     const wchar_t* arguments;

@@ -50,7 +50,7 @@ constexpr std::uint32_t kPositionOnly = PK_X | PK_Y;
 
 // A reading in the middle of the built-in tablet, and where its items sit in a packet of the
 // full layout (context, status, time, changed, serial, cursor, buttons, x, y, pressure).
-constexpr const char* kPen = "pen tablet=1 cursor=1 x=5000 y=7000 pressure=1200";
+constexpr const char* kPen = "pen tablet=0 cursor=1 x=5000 y=7000 pressure=1200";
 constexpr std::size_t kContextWord = 0, kSerialWord = kHandleWords + 3, kXWord = kHandleWords + 6,
                       kPressureWord = kHandleWords + 8;
 constexpr std::uint32_t kPenX = 5000, kPenPressure = 1200;

@@ -19,7 +19,7 @@
 //                          read no packet, TEXT the first wrong answer ("-" for none); each
 //                          thread then closes its context and ends once its window heard so
 //
-// A packet is right when it names the thread's own context, the pen (cursor 7) and a serial
+// A packet is right when it names the thread's own context, the pen (cursor 1) and a serial
 // above the last one the thread read, and its x lies within the context's output.
 #include <windows.h>
 
@@ -42,7 +42,7 @@ namespace {
 
 constexpr LONG kTabletWidth = 44704;
 constexpr LONG kOutputWidth = 1000;
-constexpr UINT kPenCursor = 7;  // system ID 1 × 6 + slot 1
+constexpr UINT kPenCursor = 1;  // system ID 0 × 6 + slot 1
 constexpr UINT kPacketItems = PK_CONTEXT | PK_SERIAL_NUMBER | PK_CURSOR | PK_X;
 constexpr int kQueueSize = 64;
 constexpr int kReadPackets = 4;
@@ -81,9 +81,9 @@ Function Export(const char* name)
     return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(g_library, name)));
 }
 
-// OrvEventEx Get of tablet 1's on/off into 2 bytes: the 1-byte answer is traced as a size
+// OrvEventEx Get of tablet 0's on/off into 2 bytes: the 1-byte answer is traced as a size
 // mismatch, a trace line written outside the API lock.
-constexpr const char* kStatusRequest = "1 2 - 2:0:1 186:0:0";
+constexpr const char* kStatusRequest = "1 2 - 2:0:0 186:0:0";
 
 std::string TabletStatus()
 {

@@ -117,7 +117,7 @@ TEST(ThreadsAtScale, EveryAnswerIsRightNoThreadHangsAndEveryTraceLineIsWhole)
     settings.Dword(L"TraceToDebugOut", 1).String(L"TraceFileName", traceBase).Dword(L"SendDebugReport", 1);
     const std::wstring stroke = scratch.Path(L"across.txt");
     // From the first thread's strip to the last one's, at the built-in tablet's 200 readings a second.
-    std::ofstream(Narrow(stroke)) << "0    tablet=1 cursor=1 x=100 y=14000 pressure=500\n"
+    std::ofstream(Narrow(stroke)) << "0    tablet=0 cursor=1 x=100 y=14000 pressure=500\n"
                                      "2000 x=44600 y=14000 pressure=500\n"
                                      "2010 out\n";
     const int callsEach = ThreadCalls();

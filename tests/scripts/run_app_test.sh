@@ -26,7 +26,7 @@ run_app() {
   code=0
   wait $pid || code=$?
   tr -d '\r' <out >out.txt
-  [ ! -e "$root/build/wine-runs/$pid" ] || fail "run $pid left its Wine prefix"
+  [ ! -e "$root/build/wine-runs/$pid" ] || fail "run $pid (run-app $*) left its Wine prefix: $(cd "$root/build/wine-runs/$pid" && find . | head -5 | tr "\n" " ")"
 }
 show() { echo "--- output:"; cat out.txt; echo "--- errors:"; cat err; }
 
@@ -64,9 +64,35 @@ for entry in "${cases[@]}"; do
   [ $code -eq "$expected" ] || { fail "tablet_canvas ${arguments[*]}: exit $code, not $expected"; show; }
 done
 
+# A set-up of its own, commands while the application runs, two strokes in turn after a delay,
+# and the library's trace beside the application.
+printf '%s\n' '# the second tablet of the set-up' 'get 2/0/7,29/0/0' >commands.txt
+run_app --config "$bin/configs/two-tablets.ini" --sim-commands commands.txt --trace --delay 50 \
+  --play "the signature.txt" --play "the signature.txt" ./tablet_canvas.exe --library Wintab32.dll --exit-after 2
+[ $code -eq 0 ] || fail "two strokes: the canvas ended with $code"
+grep -q "^run-app: tablet-sim: get 2/0/7,29/0/0: ok 4F7276656C6120516F7220536B657463682053" err ||
+  fail "the set-up's tablet 7 did not answer its name"
+[ "$(grep -c "^run-app: context 0x[0-9A-F]* of process [0-9]* is enabled: waiting 50 ms$" err)" -eq 2 ] ||
+  fail "run-app did not wait before each stroke"
+[ "$(grep -c "^run-app: played [1-9][0-9]* readings$" err)" -eq 2 ] || fail "run-app did not play both strokes"
+trace=$(sed -n 's/^run-app: trace: //p' err | head -n 1)
+[ -n "$trace" ] && grep -q "WTOpen" "$trace" || fail "no trace of the canvas's calls (${trace:-none printed})"
+[ $failures -eq 0 ] || show
+
+# An application that runs past --timeout is ended, and the run fails; a command answered with
+# an error ends the run too.
+run_app --timeout 1 ./tablet_canvas.exe --library Wintab32.dll --exit-after 1
+[ $code -eq 124 ] || fail "past its timeout: exit $code, not 124"
+grep -q "^run-app: ./tablet_canvas.exe ran past 1 s: ended$" err || fail "run-app did not say the application ran too long"
+echo "get 2/0/9,29/0/0" >commands.txt
+run_app --sim-commands commands.txt ./tablet_canvas.exe --library Wintab32.dll --exit-after 1
+[ $code -eq 1 ] || fail "a refused command: exit $code, not 1"
+
 # Bad usage of run-app itself, and an application that is no Windows program.
 cp "the signature.txt" not-a-program.exe
-for arguments in "" "--play" "--play no-such-script.txt ./tablet_canvas.exe" "./no-such-app.exe" "./not-a-program.exe"; do
+for arguments in "" "--play" "--play no-such-script.txt ./tablet_canvas.exe" "./no-such-app.exe" "./not-a-program.exe" \
+                 "--timeout soon ./tablet_canvas.exe" "--delay ./tablet_canvas.exe" \
+                 "--config no-such-setup.ini ./tablet_canvas.exe" "--sim-commands no-such-file ./tablet_canvas.exe"; do
   run_app $arguments
   [ $code -eq 2 ] || fail "run-app $arguments: exit $code, not 2"
 done

@@ -151,8 +151,38 @@ TEST_F(TwoTablets, EachTabletIsFoundByPositionAndBySystemIdWithItsOwnAxes)
     ASSERT_EQ(orientation.size(), 48u);
     for (std::size_t axis = 0; axis < 3; ++axis)
         EXPECT_EQ(orientation[axis * 16 + 8], 255) << axis;
-    EXPECT_EQ(Ask(Client(), ECommand::Get, {{EObjectIDTablet, 1}, {EParameterIDName}}).status,
-              service::kStatusUnknownParameter) << "no tablet has system ID 1 here";
+    // A transducer key may carry a cursor number of its tablet instead of the slot.
+    const Bytes pen = Get({{EObjectIDTablet, 7}, {EObjectIDTransducer, 43, kAddressBySlot}, {EParameterIDName}});
+    ASSERT_FALSE(pen.empty());
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(pen.data())), "Sketch Pen");
+}
+
+TEST_F(TwoTablets, KeysThatNameNoTabletAreRefusedButAllTabletsNamesTheFirst)
+{
+    const struct {
+        const char* name;
+        std::vector<ChainKey> chain;
+        std::uint16_t status;
+    } cases[] = {
+        {"a system ID no tablet has", {{EObjectIDTablet, 1}, {EParameterIDName}}, service::kStatusUnknownParameter},
+        {"system ID 0, which no tablet has here", {{EObjectIDTablet, 0}, {EParameterIDName}},
+         service::kStatusUnknownParameter},
+        {"a tablet position past the count", {{EObjectIDTablet, 2, kAddressByPosition}, {EParameterIDName}},
+         service::kStatusUnknownParameter},
+        {"a system ID no tablet has, deeper", {{EObjectIDTablet, 4}, {EObjectIDTabletMgr}, {EParameterIDDimensions}},
+         service::kStatusUnknownParameter},
+        {"all tablets", {{EObjectIDTablet, 0xFFFFFFFF}, {EParameterIDName}}, 0},
+        // The library asks the interface's context limit of tablet 0 whatever the set-up.
+        {"the context limit", {{EObjectIDTablet, 0}, {EObjectIDTabletMgr}, {EParameterIDMaxItems, EObjectIDContext}}, 0},
+    };
+    for (const auto& entry : cases) {
+        SCOPED_TRACE(entry.name);
+        const Reply reply = Ask(Client(), ECommand::Get, entry.chain);
+        EXPECT_EQ(reply.status, entry.status);
+        EXPECT_EQ(reply.data.empty(), entry.status != 0);
+    }
+    EXPECT_EQ(Ask(Client(), ECommand::Get, {{EObjectIDTablet, 0xFFFFFFFF}, {EParameterIDName}}).data,
+              Ask(Client(), ECommand::Get, {{EObjectIDTablet, 3}, {EParameterIDName}}).data);
 }
 
 TEST_F(ServiceTest, ASetUpWithMissingAxesAnswersThemAsMissing)

@@ -10,8 +10,8 @@ using Bytes = std::vector<std::uint8_t>;
 using service::Key;
 using service::KeyChain;
 
-const KeyChain kTabletStatus = {{kAddressByValue, EObjectIDTablet, 1, {}}, {kAddressByValue, EParameterIDTabletStatus, 0, {}}};
-const KeyChain kPacketRate = {{kAddressByValue, EObjectIDTablet, 1, {}}, {kAddressByValue, EParameterIDPacketRate, 0, {}}};
+const KeyChain kTabletStatus = {{kAddressByValue, EObjectIDTablet, 0, {}}, {kAddressByValue, EParameterIDTabletStatus, 0, {}}};
+const KeyChain kPacketRate = {{kAddressByValue, EObjectIDTablet, 0, {}}, {kAddressByValue, EParameterIDPacketRate, 0, {}}};
 const KeyChain kNoTablet = {{kAddressByValue, EObjectIDTablet, 9, {}}, {kAddressByValue, EParameterIDTabletStatus, 0, {}}};
 
 TEST_F(ServiceTest, SetValueIsSeenByTheNextRequestAndRefusedWhereASetIs)
@@ -35,7 +35,7 @@ TEST_F(ServiceTest, SetValueIsSeenByTheNextRequestAndRefusedWhereASetIs)
         const Bytes expected = entry.status == kStatusSuccess ? entry.data : before;
         EXPECT_EQ(Service().GetValue(entry.chain).data, expected);
     }
-    EXPECT_EQ(Ask(Client(), ECommand::Get, {{EObjectIDTablet, 1}, {EParameterIDTabletStatus}}).data, Bytes{0});
+    EXPECT_EQ(Ask(Client(), ECommand::Get, {{EObjectIDTablet, 0}, {EParameterIDTabletStatus}}).data, Bytes{0});
     EXPECT_EQ(Service().GetValue(kPacketRate).data, (Bytes{200, 0}));
     EXPECT_EQ(Service().Log().Records().size(), 1u) << "only the client's request went over the wire";
 }

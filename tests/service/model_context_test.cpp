@@ -10,7 +10,7 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-const std::vector<ChainKey> kManager = {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}};
+const std::vector<ChainKey> kManager = {{EObjectIDTablet, 0}, {EObjectIDTabletMgr}};
 
 std::vector<ChainKey> ManagerParameter(std::int32_t parameter, std::uint32_t value = 0, std::int32_t mode = kAddressByValue)
 {
@@ -50,16 +50,16 @@ TEST_F(Contexts, CreationAnswersPerTabletHandlesWithTheLowestFreeNumbers)
 {
     const Reply made = Ask(Client(), ECommand::Create, ManagerParameter(EParameterIDActiveContext), kCreationRecord);
     ASSERT_EQ(made.status, 0);
-    EXPECT_EQ(made.data, (Bytes{0x01, 0x10, 0, 0, 0x22, 0, 0, 0})) << "tablet field 2 (system ID 1), context field 1";
-    EXPECT_EQ(Open(0xFFFFFFFF), 0x1002) << "a copy of a context on all tablets";
+    EXPECT_EQ(made.data, (Bytes{0x01, 0x08, 0, 0, 0x22, 0, 0, 0})) << "tablet field 1 (system ID 0), context field 1";
+    EXPECT_EQ(Open(0xFFFFFFFF), 0x0802) << "a copy of a context on all tablets";
     EXPECT_EQ(Count(), 2);
-    EXPECT_EQ(Get(OnContext(0x1002, EParameterIDContextHandle)).data, Le16(0x1002));
-    EXPECT_EQ(Get(OnContext(0, EParameterIDContextHandle, kAddressByValue)).data, Le16(0x1002)) << "the newest is on top";
-    EXPECT_EQ(Get(OnContext(0x0001, EParameterIDContextHandle)).data, Le16(0x1001)) << "an all-tablets handle";
+    EXPECT_EQ(Get(OnContext(0x0802, EParameterIDContextHandle)).data, Le16(0x0802));
+    EXPECT_EQ(Get(OnContext(0, EParameterIDContextHandle, kAddressByValue)).data, Le16(0x0802)) << "the newest is on top";
+    EXPECT_EQ(Get(OnContext(0x0001, EParameterIDContextHandle)).data, Le16(0x0801)) << "an all-tablets handle";
     EXPECT_EQ(Get(OnContext(0x0001, EParameterIDStatus)).data, Le16(1)) << "disabled until enabled";
 
-    EXPECT_EQ(Ask(Client(), ECommand::Destroy, ManagerParameter(EParameterIDActiveContext, 0x1001, kAddressByHandle)).status, 0);
-    EXPECT_EQ(Open(), 0x1001) << "a freed number is taken again";
+    EXPECT_EQ(Ask(Client(), ECommand::Destroy, ManagerParameter(EParameterIDActiveContext, 0x0801, kAddressByHandle)).status, 0);
+    EXPECT_EQ(Open(), 0x0801) << "a freed number is taken again";
 }
 
 TEST_F(Contexts, CreationRefusesABadRequest)
@@ -95,8 +95,8 @@ TEST_F(Contexts, RenumberingTakesAFreeNumberOnly)
     const Reply moved = renumber(1, 5);
     EXPECT_EQ(moved.status, 0);
     EXPECT_EQ(moved.data, Le16(5));
-    EXPECT_EQ(Get(OnContext(0x1006, EParameterIDContextHandle)).data, Le16(0x1006));
-    EXPECT_NE(Get(OnContext(0x1002, EParameterIDContextHandle)).status, 0) << "the old handle names nothing now";
+    EXPECT_EQ(Get(OnContext(0x0806, EParameterIDContextHandle)).data, Le16(0x0806));
+    EXPECT_NE(Get(OnContext(0x0802, EParameterIDContextHandle)).status, 0) << "the old handle names nothing now";
     EXPECT_EQ(renumber(5, 5).status, 0) << "its own number";
 }
 
@@ -129,14 +129,14 @@ TEST_F(Contexts, OverlapMovesAContextToTheTopOrTheBottom)
     EXPECT_EQ(overlap(first, 0), 0);
     EXPECT_EQ(onTop(second), Le16(4));
     EXPECT_EQ(Get(OnContext(1, EParameterIDContextHandle, kAddressByValue)).data, Le16(first)) << "at the bottom";
-    EXPECT_NE(overlap(0x1005, 1), 0) << "no such context";
+    EXPECT_NE(overlap(0x0805, 1), 0) << "no such context";
 }
 
 TEST_F(Contexts, ValuesAreTheTemplatesUntilSetAndEachContextKeepsItsOwn)
 {
     const std::uint16_t first = Open();
     const std::uint16_t second = Open();
-    const std::vector<ChainKey> extent = {{EObjectIDTablet, 1}, {EObjectIDTemplate}, {EParameterIDInputExtent}};
+    const std::vector<ChainKey> extent = {{EObjectIDTablet, 0}, {EObjectIDTemplate}, {EParameterIDInputExtent}};
     EXPECT_EQ(Get(OnContext(first, EParameterIDInputExtent)).data, Get(extent).data);
 
     Bytes name(40, 0);
@@ -202,7 +202,7 @@ TEST_F(Contexts, AnActiveContextIsFoundByTheHandleTheApplicationHolds)
     const Reply bounds = Get(OnActive(handle, EParameterIDMinMax));
     EXPECT_EQ(bounds.status, kStatusQueueEmpty);
     EXPECT_TRUE(bounds.data.empty());
-    EXPECT_EQ(Get(OnActive(0x1005, EParameterIDRange)).status, service::kStatusUnknownParameter);
+    EXPECT_EQ(Get(OnActive(0x0805, EParameterIDRange)).status, service::kStatusUnknownParameter);
     EXPECT_EQ(Get({{EObjectIDTAA}, {EObjectIDActiveContext, handle}, {EParameterIDRange}}).status,
               service::kStatusUnknownParameter) << "by value is not by handle";
 }

@@ -22,7 +22,7 @@ Bytes Text(std::string_view text)
 
 constexpr std::uint32_t kMissing = 255;  // the units of an axis the tablet does not have
 
-const std::vector<ChainKey> kTablet = {{EObjectIDTablet, 1}};
+const std::vector<ChainKey> kTablet = {{EObjectIDTablet, 0}};
 
 std::vector<ChainKey> On(std::vector<ChainKey> chain, ChainKey parameter)
 {
@@ -30,7 +30,7 @@ std::vector<ChainKey> On(std::vector<ChainKey> chain, ChainKey parameter)
     return chain;
 }
 
-std::vector<ChainKey> Slot(std::uint32_t slot) { return {{EObjectIDTablet, 1}, {EObjectIDTransducer, slot, kAddressBySlot}}; }
+std::vector<ChainKey> Slot(std::uint32_t slot) { return {{EObjectIDTablet, 0}, {EObjectIDTransducer, slot, kAddressBySlot}}; }
 std::vector<ChainKey> Control(std::uint32_t slot, std::uint32_t control)
 {
     return On(Slot(slot), {EObjectIDControl, control});
@@ -46,14 +46,14 @@ struct ValueCase {
 const ValueCase kDefaultValues[] = {
     {"tablet count, all", {{EObjectIDSystem}, {EParameterIDCount, EObjectIDTablet}}, Le16(1)},
     {"tablet count, switched on", {{EObjectIDSystem}, {EParameterIDCount, EObjectIDTablet, 1}}, Le16(1)},
-    {"system ID by position", {{EObjectIDTablet, 0, kAddressByPosition}, {EParameterIDTabletSystemID}}, Le16(1)},
-    {"last tablet used", {{EObjectIDSystem}, {EParameterIDLastTabletUsed}}, Le16(1)},
+    {"system ID by position", {{EObjectIDTablet, 0, kAddressByPosition}, {EParameterIDTabletSystemID}}, Le16(0)},
+    {"last tablet used", {{EObjectIDSystem}, {EParameterIDLastTabletUsed}}, Le16(0)},
     {"interface name", {{EObjectIDTAA}, {EParameterIDName}}, Text("Orvela Qor Wintab")},
     {"Wintab version 1.4", {{EObjectIDTAA}, {EParameterIDSpecVersion}}, Le16(0x0104)},
     {"most managers", {{EObjectIDTAA}, {EParameterIDUser, EParameterIDMaxItems}}, Le16(16)},
     {"open managers", {{EObjectIDTAA}, {EParameterIDUser, EParameterIDCount}}, Le16(0)},
     {"last transducer used: the pen tip", On(kTablet, {EParameterIDLastTransducerUsed}), Le16(1)},
-    {"the pen tip's cursor number", {{EObjectIDTAA}, {EParameterIDTAAIDForIndex, 1}}, Le16(7)},
+    {"the pen tip's cursor number", {{EObjectIDTAA}, {EParameterIDTAAIDForIndex, 1}}, Le16(1)},
     {"an empty slot has no cursor", {{EObjectIDTAA}, {EParameterIDTAAIDForIndex, 3}}, Le16(0xFFFF)},
     {"a slot past the tablets has none", {{EObjectIDTAA}, {EParameterIDTAAIDForIndex, 6}}, Le16(0xFFFF)},
     {"tablet name", On(kTablet, {EParameterIDName}), Text("Orvela Qor Pen Tablet M")},
@@ -62,8 +62,8 @@ const ValueCase kDefaultValues[] = {
     {"no z axis", On(On(kTablet, {EObjectIDTabletMgr}), {EParameterIDDimensions}), Le32s({0, 0, kMissing}), 32},
     {"8192 pressure levels", On(kTablet, {EParameterIDNormalPressure}), Le32s({0, 8191, 0, 0})},
     {"no tangent pressure", On(kTablet, {EParameterIDTangentPressure}), Le32s({0, 0, kMissing, 0})},
-    {"azimuth", On(kTablet, {EParameterIDOrientation}), Le32s({0, 3599, 3, 10 << 16})},
-    {"altitude", On(kTablet, {EParameterIDOrientation}), Le32s({0, 900, 3, 10 << 16}), 16},
+    {"azimuth: 3600 per circle", On(kTablet, {EParameterIDOrientation}), Le32s({0, 3599, 3, 3600u << 16})},
+    {"altitude", On(kTablet, {EParameterIDOrientation}), Le32s({0, 900, 3, 3600u << 16}), 16},
     {"no twist", On(kTablet, {EParameterIDOrientation}), Le32s({0, 0, kMissing, 0}), 32},
     {"OEM code", On(kTablet, {EParameterIDFirmwareOEMCode}), {0}},
     {"switched on", On(kTablet, {EParameterIDTabletStatus}), {1}},
@@ -74,8 +74,6 @@ const ValueCase kDefaultValues[] = {
     {"the pen's four controls", On(Slot(1), {EParameterIDButtons}), {4}},
     {"the pen's last control is its eraser", On(Control(1, 4), {EParameterIDName}), Text("Eraser")},
     {"the eraser's one control", On(Control(2, 1), {EParameterIDName}), Text("Eraser")},
-    {"a pen tip by its cursor number", {{EObjectIDTablet, 1}, {EObjectIDTransducer, 7, kAddressBySlot}, {EParameterIDName}},
-     Text("Pressure Pen")},
     {"a curve over every pressure level", On(Control(1, 1), {EParameterIDPressCurveWintab}), Le16(256)},
     {"the curve's last point is the top level", On(Control(1, 1), {EParameterIDPressCurveWintab}), Le16(8191), 512},
 };
@@ -105,8 +103,8 @@ TEST_F(ServiceTest, ChainsThatNameNoObjectAreRefused)
         {"a tablet by handle", {{EObjectIDTablet, 1, kAddressByHandle}, name}},
         {"a tablet by text", {{EObjectIDTablet, 0, kAddressByText}, name}},
         {"an empty slot", On(Slot(3), name)},
-        {"a slot past the six", {{EObjectIDTablet, 1}, {EObjectIDTransducer, 12, kAddressBySlot}, name}},
-        {"a transducer by value", {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1}, name}},
+        {"a slot past the six", {{EObjectIDTablet, 0}, {EObjectIDTransducer, 12, kAddressBySlot}, name}},
+        {"a transducer by value", {{EObjectIDTablet, 0}, {EObjectIDTransducer, 1}, name}},
         {"control 0: controls count from 1", On(Control(1, 0), name)},
         {"a control past the last", On(Control(1, 5), name)},
         {"a transducer under the root", {{EObjectIDTAA}, {EObjectIDTransducer, 1, kAddressBySlot}, name}},
@@ -114,7 +112,7 @@ TEST_F(ServiceTest, ChainsThatNameNoObjectAreRefused)
         {"the system by another value", {{EObjectIDSystem, 1}, {EParameterIDLastTabletUsed}}},
         {"an unknown manager", {{EObjectIDTAA}, {EObjectIDTAAIFManager, 999}, {EParameterIDPlatformData}}},
         {"an object id as the parameter", kTablet},
-        {"a parameter id as an object", {{EParameterIDName}, {EObjectIDTablet, 1}, name}},
+        {"a parameter id as an object", {{EParameterIDName}, {EObjectIDTablet, 0}, name}},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);

@@ -28,13 +28,13 @@ const Address kAddresses[] = {
     {Where::Application, "application", {{EObjectIDSystem}, {EObjectIDApplication}}},
     {Where::Root, "interface root", {{EObjectIDTAA}}},
     {Where::Manager, "manager", {{EObjectIDTAA}, {EObjectIDTAAIFManager}}},
-    {Where::Tablet, "tablet by system ID", {{EObjectIDTablet, 1}}},
+    {Where::Tablet, "tablet by system ID", {{EObjectIDTablet, 0}}},
     {Where::TabletByPosition, "tablet by position", {{EObjectIDTablet, 0, kAddressByPosition}}},
-    {Where::TabletMgr, "context manager", {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}}},
-    {Where::Template, "template", {{EObjectIDTablet, 1}, {EObjectIDTemplate}}},
-    {Where::Transducer, "transducer", {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1, kAddressBySlot}}},
-    {Where::Control, "control", {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1, kAddressBySlot}, {EObjectIDControl, 1}}},
-    {Where::Context, "context", {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EObjectIDContext, 0, kAddressByHandle}}},
+    {Where::TabletMgr, "context manager", {{EObjectIDTablet, 0}, {EObjectIDTabletMgr}}},
+    {Where::Template, "template", {{EObjectIDTablet, 0}, {EObjectIDTemplate}}},
+    {Where::Transducer, "transducer", {{EObjectIDTablet, 0}, {EObjectIDTransducer, 1, kAddressBySlot}}},
+    {Where::Control, "control", {{EObjectIDTablet, 0}, {EObjectIDTransducer, 1, kAddressBySlot}, {EObjectIDControl, 1}}},
+    {Where::Context, "context", {{EObjectIDTablet, 0}, {EObjectIDTabletMgr}, {EObjectIDContext, 0, kAddressByHandle}}},
     {Where::ActiveContext, "active context", {{EObjectIDTAA}, {EObjectIDActiveContext, 0, kAddressByHandle}}},
 };
 
@@ -127,7 +127,7 @@ protected:
     {
         if (m_context == 0) {
             const Reply made = Ask(Client(), ECommand::Create,
-                                   {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EParameterIDActiveContext}}, Bytes(8, 0));
+                                   {{EObjectIDTablet, 0}, {EObjectIDTabletMgr}, {EParameterIDActiveContext}}, Bytes(8, 0));
             EXPECT_EQ(made.status, 0);
             m_context = made.data.size() == 8 ? static_cast<std::uint16_t>(made.data[0] | made.data[1] << 8) : 0;
         }
@@ -234,8 +234,8 @@ TEST_F(ModelParameters, KeyedParametersRefuseAKeyValueThatNamesNothing)
         std::vector<ChainKey> chain;
     } cases[] = {
         {"tablet count of another kind", {{EObjectIDSystem}, {EParameterIDCount, EObjectIDContext}}},
-        {"context count of another kind", {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EParameterIDCount, EObjectIDTablet}}},
-        {"context limit of another kind", {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EParameterIDMaxItems, 2}}},
+        {"context count of another kind", {{EObjectIDTablet, 0}, {EObjectIDTabletMgr}, {EParameterIDCount, EObjectIDTablet}}},
+        {"context limit of another kind", {{EObjectIDTablet, 0}, {EObjectIDTabletMgr}, {EParameterIDMaxItems, 2}}},
         {"manager number of another parameter", {{EObjectIDTAA}, {EParameterIDUser, EParameterIDName}}},
     };
     for (const auto& entry : cases) {

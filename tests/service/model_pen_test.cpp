@@ -83,7 +83,7 @@ struct ContextSetUp {
     std::uint16_t messageBase = 0x7F00;
     std::uint32_t window = kWindow;
     std::array<std::int32_t, 3> inOrigin{0, 0, 0};
-    std::array<std::int32_t, 3> inExtent{9999, 4999, 0};
+    std::array<std::int32_t, 3> inExtent{10000, 5000, 0};  // every position of the tablet
     std::array<std::int32_t, 3> outExtent{1000, 500, 0};
     std::uint32_t moveMask = 0xFFFFFFFF;
     std::uint32_t buttonDownMask = 0xFFFFFFFF;
@@ -226,11 +226,11 @@ TEST_F(PenModel, AStrokeArrivesInTheContextsLayoutWithSerialsAndTheMessagesItsOw
         EXPECT_EQ(m_model.Feed(OutOfRange(9999, 0)), PenResult::Delivered);
 
         // status, serial, cursor (system ID 1 × 6 + slot 1), buttons, x, y, pressure; the output
-        // area is 1000 × 500 with y upwards.
+        // area is 0 to 999 by 0 to 499 with y upwards, its last column and top row included.
         const std::vector<Bytes> expected = {
             Le32s({0, 1, 7, 0, 0, 0, 0}),
-            Le32s({0, 2, 7, 1, 1000, 500, 1023}),
-            Le32s({TPS_PROXIMITY, 3, 7, 0, 1000, 500, 0}),
+            Le32s({0, 2, 7, 1, 999, 499, 1023}),
+            Le32s({TPS_PROXIMITY, 3, 7, 0, 999, 499, 0}),
         };
         EXPECT_EQ(TakePackets(handle, setUp.packetData), expected);
 
@@ -254,7 +254,7 @@ TEST_F(PenModel, TheTopEnabledContextThatHoldsThePositionGetsThePacket)
     setUp.packetData = PK_SERIAL_NUMBER;
     const std::uint16_t whole = Open(setUp);
     ContextSetUp leftHalf = setUp;
-    leftHalf.inExtent = {4999, 4999, 0};
+    leftHalf.inExtent = {5000, 5000, 0};
     const std::uint16_t left = Open(leftHalf);  // on top
     TakePosted();
 
@@ -353,7 +353,7 @@ TEST_F(PenModel, AContextOnAllTabletsTakesThePacketsOfEveryTabletUnderItsOneHand
     const std::uint16_t onSecond = Create(4, kAllTablets);
     ASSERT_EQ(onFirst & 0x7FF, onSecond & 0x7FF) << "both tablets' first context";
     Configure(1, onFirst, setUp);
-    setUp.inExtent = {999, 999, 0};
+    setUp.inExtent = {1000, 1000, 0};
     Configure(4, onSecond, setUp);
     Enable(1, onFirst);
     Enable(4, onSecond);
@@ -365,11 +365,35 @@ TEST_F(PenModel, AContextOnAllTabletsTakesThePacketsOfEveryTabletUnderItsOneHand
     onTablet4.tablet = 4;
     m_model.Feed(onTablet4);
     EXPECT_EQ(TakePackets(handle, setUp.packetData),
-              (std::vector<Bytes>{Le32s({handle, 1, 7, 1000, 0}), Le32s({handle, 2, 25, 1000, 500})}));
+              (std::vector<Bytes>{Le32s({handle, 1, 7, 999, 0}), Le32s({handle, 2, 25, 999, 499})}));
     const std::vector<Posted> posted = TakePosted();
     ASSERT_FALSE(posted.empty());
     for (const Posted& message : posted)
         EXPECT_TRUE(message.message.wparam == handle || message.message.lparam == handle) << message;
+}
+
+// The interface root's two mouse switches, as the library's mouse-data call sets them.
+TEST_F(PenModel, ThePenDrivesThePointerAsTheMouseSwitchesSay)
+{
+    std::vector<service::PointerAction> actions;
+    m_model.SetPointerSink([&](const service::PointerAction& action) { actions.push_back(action); });
+    const KeyChain toMouse = {At(EObjectIDTAA), At(EParameterIDSetSendWintabToMouse)};
+    const KeyChain keptByContext = {At(EObjectIDTAA), At(EParameterIDMouseDataOption)};
+
+    m_model.Feed(Reading(0, 0, 0, 1));
+    m_model.Feed(OutOfRange(0, 0));
+    EXPECT_EQ(actions, (std::vector<service::PointerAction>{{0, 0, service::kLeftButton, 0}, {0, 0, 0, service::kLeftButton}}))
+        << "the tip, a pen without controls, is the left button; leaving lets go";
+    actions.clear();
+
+    ASSERT_EQ(Ask(ECommand::Set, toMouse, {0}).status, 0);
+    m_model.Feed(Reading(100, 100, 0, 1));
+    EXPECT_TRUE(actions.empty()) << "switched off";
+    ASSERT_EQ(Ask(ECommand::Set, toMouse, {1}).status, 0);
+    ASSERT_EQ(Ask(ECommand::Set, keptByContext, {1}).status, 0);
+    Open(ContextSetUp{});
+    m_model.Feed(Reading(200, 200, 0, 1));
+    EXPECT_TRUE(actions.empty()) << "a digitizing context that has the cursor keeps the pen";
 }
 
 TEST_F(PenModel, ContextsTellTheirOwnersWhenTheyOpenChangeMoveAndClose)

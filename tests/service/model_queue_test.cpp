@@ -120,7 +120,9 @@ TEST_F(QueueModelTest, ReadsTakeOutOrLeaveTheOldestOrARangeOfSerials)
         {"one serial", ReadRecord(1, 5, 5, 1), 1, 1, {5}, {1, 2, 3, 4}},
         {"peek of a range", ReadRecord(3, 4, 9, 9), 2, 2, {4, 5}, {1, 2, 3, 4, 5}},
         {"range that holds none", ReadRecord(1, 7, 9, 9), 0, 0, {}, {1, 2, 3, 4, 5}},
-        {"no buffer", ReadRecord(0, 0, 0, 9, 0), 0, 0, {}, {1, 2, 3, 4, 5}},
+        {"no buffer: the count only", ReadRecord(0, 0, 0, 9, 0), 5, 0, {}, {1, 2, 3, 4, 5}},
+        {"no buffer, a peek of three", ReadRecord(2, 0, 0, 3, 0), 3, 0, {}, {1, 2, 3, 4, 5}},
+        {"no buffer, a range", ReadRecord(1, 2, 4, 2, 0), 2, 3, {}, {1, 2, 3, 4, 5}},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
@@ -264,12 +266,12 @@ TEST_F(ServiceTest, ATakeOutReadLeavesQueuedWhatDoesNotFitTheClientsArea)
     options.dataSize = 512;
     Restart(options);
     RawClient& client = Client();
-    const std::vector<ChainKey> create = {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EParameterIDActiveContext}};
+    const std::vector<ChainKey> create = {{EObjectIDTablet, 0}, {EObjectIDTabletMgr}, {EParameterIDActiveContext}};
     const Reply made = Ask(client, ECommand::Create, create, Bytes(8, 0));
     ASSERT_EQ(made.data.size(), 8u);
     const std::uint16_t handle = static_cast<std::uint16_t>(made.data[0] | made.data[1] << 8);
     const auto onContext = [&](std::int32_t parameter) {
-        return std::vector<ChainKey>{{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EObjectIDContext, handle, kAddressByHandle}, {parameter}};
+        return std::vector<ChainKey>{{EObjectIDTablet, 0}, {EObjectIDTabletMgr}, {EObjectIDContext, handle, kAddressByHandle}, {parameter}};
     };
     // PK_SERIAL_NUMBER, PK_X, PK_Y: 12-byte packets, 60 of them, more than 512 bytes hold.
     ASSERT_EQ(Ask(client, ECommand::Set, onContext(EParameterIDPacketData), {0x90, 0x01, 0, 0}).status, 0);
@@ -278,7 +280,6 @@ TEST_F(ServiceTest, ATakeOutReadLeavesQueuedWhatDoesNotFitTheClientsArea)
     ASSERT_EQ(Ask(client, ECommand::Set, {queue[0], queue[1], {EParameterIDRange}}, {100, 0}).status, 0);
     for (std::int32_t n = 0; n < 60; ++n) {
         service::PenSample sample;
-        sample.tablet = 1;
         sample.x = 100 * n;
         ASSERT_EQ(Service().Pen(sample), service::PenResult::Delivered);
     }

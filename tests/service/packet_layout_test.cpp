@@ -100,6 +100,8 @@ ContextArea Area(std::array<std::int32_t, 3> inOrigin, std::array<std::int32_t, 
     return {inOrigin, inExtent, outOrigin, outExtent};
 }
 
+// An area holds the positions from its origin to origin + extent − 1; each output position takes
+// an equal share of the input ones (truncated), so no position maps past the output area.
 TEST(ContextMapping, PositionsScaleFromTheInputAreaIntoTheOutputArea)
 {
     using Position = std::array<std::int32_t, 3>;
@@ -112,21 +114,27 @@ TEST(ContextMapping, PositionsScaleFromTheInputAreaIntoTheOutputArea)
         Position tabletPosition;
         Position expected;
     } cases[] = {
-        {"the bottom left corner of the tablet", tablet, {0, 5000, 0}, {0, 0, 0}},
-        {"the top edge: Wintab's y counts up", tablet, {2500, 0, 0}, {2500, 5000, 0}},
+        {"the bottom left corner of the tablet", tablet, {0, 4999, 0}, {0, 0, 0}},
+        {"the top row: Wintab's y counts up", tablet, {2500, 0, 0}, {2500, 4999, 0}},
+        {"the last column and the top row", tablet, {9999, 0, 0}, {9999, 4999, 0}},
         {"a screen area turned over (negative y extent)", screen, {5000, 0, 0}, {960, 0, 0}},
-        {"the screen's bottom edge", screen, {10000, 5000, 0}, {1920, 1080, 0}},
-        {"part of the tablet onto an offset area", part, {4000, 2000, 50}, {300, 200, 5}},
-        {"a missing axis stays at its origin", tablet, {0, 0, 77}, {0, 5000, 0}},
+        {"the screen's last row and column", screen, {9999, 4999, 0}, {1919, 1079, 0}},
+        {"the screen's first row and column", screen, {0, 0, 0}, {0, 0, 0}},
+        {"part of the tablet onto an offset area", part, {4000, 2000, 50}, {300, 199, 5}},
+        {"the part's last row and column", part, {5999, 2999, 99}, {499, 100, 9}},
+        {"a missing axis stays at its origin", tablet, {0, 0, 77}, {0, 4999, 0}},
+        {"a reading past the area counts as its edge", screen, {12000, -5, 0}, {1919, 0, 0}},
     };
     for (const auto& entry : cases) {
         SCOPED_TRACE(entry.name);
         const auto& [x, y, z] = entry.tabletPosition;
         EXPECT_EQ(MapPosition(entry.area, x, y, z), entry.expected);
     }
-    EXPECT_TRUE(Contains(part, 2000, 3000)) << "edges belong to the area";
+    EXPECT_TRUE(Contains(part, 2000, 1000)) << "the origin belongs to the area";
+    EXPECT_TRUE(Contains(part, 5999, 2999)) << "and origin + extent − 1";
+    EXPECT_FALSE(Contains(part, 6000, 1500)) << "one past the last column";
+    EXPECT_FALSE(Contains(part, 3000, 3000)) << "one past the last row";
     EXPECT_FALSE(Contains(part, 1999, 1500));
-    EXPECT_FALSE(Contains(part, 3000, 3001));
 }
 
 }  // namespace

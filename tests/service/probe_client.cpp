@@ -34,7 +34,7 @@ std::uint16_t Create(qor::test::RawClient& client, std::int32_t object, std::int
 {
     CEventPacket packet;
     if (object != 0)
-        packet.AddKey(EObjectIDTablet, 1, 0).AddKey(object, 0, 0);
+        packet.AddKey(EObjectIDTablet, 0, 0).AddKey(object, 0, 0);
     else
         packet.AddKey(EObjectIDTAA, 0, 0);
     packet.AddKey(parameter, 0, 0);

@@ -14,8 +14,8 @@ using service::Fault;
 using service::FaultKind;
 using Bytes = std::vector<std::uint8_t>;
 
-const std::vector<ChainKey> kTabletStatus = {{EObjectIDTablet, 1}, {EParameterIDTabletStatus}};
-const std::vector<ChainKey> kOemCode = {{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode}};
+const std::vector<ChainKey> kTabletStatus = {{EObjectIDTablet, 0}, {EParameterIDTabletStatus}};
+const std::vector<ChainKey> kOemCode = {{EObjectIDTablet, 0}, {EParameterIDFirmwareOEMCode}};
 
 // The built-in tablet is switched on.
 bool IsNormalStatusAnswer(const Reply& reply)
@@ -127,7 +127,7 @@ TEST(ServiceFaults, DataFaultsCutPadOrReplaceTheAnswersData)
 {
     service::Request request;
     request.command = ECommand::Get;
-    request.chain = {{0, EObjectIDTablet, 1, {}}, {0, EParameterIDPhysicalID, 0, {}}};
+    request.chain = {{0, EObjectIDTablet, 0, {}}, {0, EParameterIDPhysicalID, 0, {}}};
     const Bytes real = {1, 2, 3, 4};
     const auto spoilt = [&](FaultKind kind, std::uint32_t amount) {
         service::Answer answer{0, real, {}};
@@ -213,7 +213,7 @@ Bytes SpoiltImage(const Fault& fault)
 {
     Bytes area(1024, 0);
     CEventPacket answer;
-    answer.AddKey(EObjectIDTablet, 1, 0).AddKey(EParameterIDTabletStatus, 0, 0);
+    answer.AddKey(EObjectIDTablet, 0, 0).AddKey(EParameterIDTabletStatus, 0, 0);
     const std::uint8_t on = 1;
     answer.SetData(1, &on);
     service::WriteAnswer(area, answer);

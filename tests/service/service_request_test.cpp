@@ -41,7 +41,7 @@ struct WritableCase {
     Bytes value;
 };
 
-const std::vector<ChainKey> kPenControl = {{EObjectIDTablet, 1}, {EObjectIDTransducer, 1, kAddressBySlot}};
+const std::vector<ChainKey> kPenControl = {{EObjectIDTablet, 0}, {EObjectIDTransducer, 1, kAddressBySlot}};
 
 std::vector<ChainKey> PenControl(std::uint32_t control, std::int32_t parameter)
 {
@@ -52,10 +52,10 @@ std::vector<ChainKey> PenControl(std::uint32_t control, std::int32_t parameter)
 }
 
 const WritableCase kWritableCases[] = {
-    {"tablet status", {{EObjectIDTablet, 1}, {EParameterIDTabletStatus}}, 1, {0}},
-    {"OEM code", {{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode}}, 1, {0x2A}},
-    {"context handling", {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}, {EParameterIDContextHandling}}, 2, {0x34, 0x12}},
-    {"mouse data switch", {{EObjectIDTAA}, {EParameterIDSetSendWintabToMouse}}, 1, {1}},
+    {"tablet status", {{EObjectIDTablet, 0}, {EParameterIDTabletStatus}}, 1, {0}},
+    {"OEM code", {{EObjectIDTablet, 0}, {EParameterIDFirmwareOEMCode}}, 1, {0x2A}},
+    {"context handling", {{EObjectIDTablet, 0}, {EObjectIDTabletMgr}, {EParameterIDContextHandling}}, 2, {0x34, 0x12}},
+    {"mouse data switch: off", {{EObjectIDTAA}, {EParameterIDSetSendWintabToMouse}}, 1, {0}},
     {"mouse data option", {{EObjectIDTAA}, {EParameterIDMouseDataOption}}, 1, {1}},
     {"a control's function", PenControl(2, EParameterIDFunction), 4, {6, 0, 0, 0}},
     {"a lower threshold", PenControl(1, EParameterIDLowerThreshold), 2, {5, 0}},
@@ -91,20 +91,20 @@ TEST_F(ServiceTest, SetChangesAWritableValueAndIsConfirmedWithIt)
 
 TEST_F(ServiceTest, RequestsTheModelCannotAnswerGetANonZeroStatusAndNoDataAndChangeNothing)
 {
-    const std::vector<ChainKey> kTabletName = {{EObjectIDTablet, 1}, {EParameterIDName}};
+    const std::vector<ChainKey> kTabletName = {{EObjectIDTablet, 0}, {EParameterIDName}};
     const struct {
         const char* name;
         ECommand command;
         std::vector<ChainKey> chain;
         Bytes data;
     } cases[] = {
-        {"an unknown parameter", ECommand::Get, {{EObjectIDTablet, 1}, {999}}, {}},
+        {"an unknown parameter", ECommand::Get, {{EObjectIDTablet, 0}, {999}}, {}},
         {"no chain at all", ECommand::Get, {}, {}},
-        {"a command the parameter does not take", ECommand::Create, {{EObjectIDTablet, 1}, {EParameterIDTabletStatus}}, {}},
+        {"a command the parameter does not take", ECommand::Create, {{EObjectIDTablet, 0}, {EParameterIDTabletStatus}}, {}},
         {"a Set of a read-only value", ECommand::Set, kTabletName, {'p', 'e', 'n', 0}},
-        {"a Set of another size", ECommand::Set, {{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode}}, {1, 2}},
-        {"a Set without data", ECommand::Set, {{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode}}, {}},
-        {"a Flush of a value", ECommand::Flush, {{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode}}, {}},
+        {"a Set of another size", ECommand::Set, {{EObjectIDTablet, 0}, {EParameterIDFirmwareOEMCode}}, {1, 2}},
+        {"a Set without data", ECommand::Set, {{EObjectIDTablet, 0}, {EParameterIDFirmwareOEMCode}}, {}},
+        {"a Flush of a value", ECommand::Flush, {{EObjectIDTablet, 0}, {EParameterIDFirmwareOEMCode}}, {}},
     };
     const Bytes name = Ask(Client(), ECommand::Get, kTabletName).data;
     for (const auto& entry : cases) {
@@ -115,7 +115,7 @@ TEST_F(ServiceTest, RequestsTheModelCannotAnswerGetANonZeroStatusAndNoDataAndCha
         EXPECT_TRUE(reply.data.empty());
     }
     EXPECT_EQ(Ask(Client(), ECommand::Get, kTabletName).data, name);
-    EXPECT_EQ(Ask(Client(), ECommand::Get, {{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode}}).data, Bytes{0});
+    EXPECT_EQ(Ask(Client(), ECommand::Get, {{EObjectIDTablet, 0}, {EParameterIDFirmwareOEMCode}}).data, Bytes{0});
 }
 
 TEST_F(ServiceTest, LogRecordsEveryRequestWithItsClientCommandChainAndData)
@@ -243,7 +243,7 @@ TEST_F(ServiceTest, ImagesThatAreNoSoundRequestAreRefusedAndTheChannelLivesOn)
     for (const BadImage& bad : kBadImages) {
         SCOPED_TRACE(bad.name);
         Bytes image(Client().Area().size());
-        MakeRequest(ECommand::Get, {{EObjectIDTablet, 1}, {EParameterIDTabletStatus}}, {1})
+        MakeRequest(ECommand::Get, {{EObjectIDTablet, 0}, {EParameterIDTabletStatus}}, {1})
             ->Pack(image.data(), static_cast<std::uint32_t>(image.size()), nullptr);
         bad.spoil(image);
         Service().Log().Clear();

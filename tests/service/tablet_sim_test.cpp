@@ -31,11 +31,13 @@ struct RunningSim {
     explicit RunningSim(const std::wstring& arguments = L"") : process(Sim(arguments), false)
     {
         EXPECT_EQ(process.ReadLine(), "ready");
+        // The test run's desktop is shared with tests that click and close windows of their own.
+        EXPECT_EQ(process.Command("mouse off"), "ok");
     }
     ChildProcess process;
 };
 
-const std::vector<ChainKey> kTabletStatus = {{EObjectIDTablet, 1}, {EParameterIDTabletStatus}};
+const std::vector<ChainKey> kTabletStatus = {{EObjectIDTablet, 0}, {EParameterIDTabletStatus}};
 
 TEST(TabletSim, ServesAClientFromItsOwnProcessAndEndsWithItsInput)
 {
@@ -153,21 +155,21 @@ TEST(TabletSim, CommandChannelReadsAndChangesModelValues)
         const char* command;
         const char* reply;
     } cases[] = {
-        {"get 2/0/1,49/0/0", "ok C800"},
+        {"get 2/0/0,49/0/0", "ok C800"},
         {"get 2/3/0,29/0/0", nullptr},  // the name: checked by its start below
-        {"set 2/0/1,186/0/0 00", "ok"},
-        {"get 2/0/1,186/0/0", "ok 00"},
-        {"set 2/0/1,49/0/0 6400", "error status 0x0802"},
-        {"set 2/0/1,186/0/0 0000", "error status 0x0802"},
+        {"set 2/0/0,186/0/0 00", "ok"},
+        {"get 2/0/0,186/0/0", "ok 00"},
+        {"set 2/0/0,49/0/0 6400", "error status 0x0802"},
+        {"set 2/0/0,186/0/0 0000", "error status 0x0802"},
         {"get 2/0/9,186/0/0", "error status 0x0801"},
-        {"get 2/0/1,9999/0/0", "error status 0x0801"},
-        {"get 2/0/1", "error status 0x0801"},
-        {"get 2/0/1,186/0", "error usage: get CHAIN"},
-        {"get 2/0/1,,186/0/0", "error usage: get CHAIN"},
+        {"get 2/0/0,9999/0/0", "error status 0x0801"},
+        {"get 2/0/0", "error status 0x0801"},
+        {"get 2/0/0,186/0", "error usage: get CHAIN"},
+        {"get 2/0/0,,186/0/0", "error usage: get CHAIN"},
         {"get 2/6/\"pen,29/0/0", "error usage: get CHAIN"},
         {"get", "error usage: get CHAIN"},
-        {"set 2/0/1,186/0/0 0", "error usage: set CHAIN HEX"},
-        {"set 2/0/1,186/0/0 ZZ", "error usage: set CHAIN HEX"},
+        {"set 2/0/0,186/0/0 0", "error usage: set CHAIN HEX"},
+        {"set 2/0/0,186/0/0 ZZ", "error usage: set CHAIN HEX"},
     };
     for (const auto& entry : cases) {
         const std::string reply = sim.process.Command(entry.command);
@@ -192,7 +194,7 @@ TEST(TabletSim, LogFileHasOneLinePerRequest)
     Ask(client, ECommand::Set, kTabletStatus, {0x2A});
     AskVersion(client);
     const std::string pid = std::to_string(GetCurrentProcessId());
-    EXPECT_EQ(ReadWholeFile(log), "pid=" + pid + " cmd=Set keys=2/0/1,186/0/0 data=2A status=0x0000\n" +
+    EXPECT_EQ(ReadWholeFile(log), "pid=" + pid + " cmd=Set keys=2/0/0,186/0/0 data=2A status=0x0000\n" +
                                       "pid=" + pid + " cmd=Get keys=1/0/0,219/0/0 data= status=0x0000\n");
 }
 
@@ -217,7 +219,7 @@ std::vector<std::array<std::uint32_t, 3>> ListenAll(RawClient& client)
 }
 
 // The built-in tablet's (system ID 1) context manager.
-const std::vector<ChainKey> kTabletManager = {{EObjectIDTablet, 1}, {EObjectIDTabletMgr}};
+const std::vector<ChainKey> kTabletManager = {{EObjectIDTablet, 0}, {EObjectIDTabletMgr}};
 
 // Creates a context as the library does, disabled; answers its handle, 0 on failure.
 std::uint32_t CreateContext(RawClient& client)
@@ -279,9 +281,9 @@ TEST(TabletSim, APlayedStrokeArrivesInTheContextsQueueWithItsMessages)
         EXPECT_EQ(WordAt(packets, n * 16 + 4), n + 1) << "serial of packet " << n;
     // The template maps the whole tablet (27941 positions high) onto itself, with y upwards from
     // the far edge of its area.
-    EXPECT_EQ(Bytes(packets.begin(), packets.begin() + 16), Le32s({0, 1, 1000, 27941 - 1000}));
-    EXPECT_EQ(Bytes(packets.begin() + 10 * 16, packets.begin() + 11 * 16), Le32s({0, 11, 6000, 27941 - 1000}));
-    EXPECT_EQ(Bytes(packets.end() - 16, packets.end()), Le32s({1, 23, 6000, 27941 - 6000})) << "TPS_PROXIMITY";
+    EXPECT_EQ(Bytes(packets.begin(), packets.begin() + 16), Le32s({0, 1, 1000, 27940 - 1000}));
+    EXPECT_EQ(Bytes(packets.begin() + 10 * 16, packets.begin() + 11 * 16), Le32s({0, 11, 6000, 27940 - 1000}));
+    EXPECT_EQ(Bytes(packets.end() - 16, packets.end()), Le32s({1, 23, 6000, 27940 - 6000})) << "TPS_PROXIMITY";
 
     std::vector<std::array<std::uint32_t, 3>> expected = {{0x7FF5, handle, 0x10001}};
     for (std::uint32_t serial = 1; serial <= 23; ++serial)
@@ -306,11 +308,11 @@ TEST(TabletSim, WaitContextAnswersOnceAContextIsEnabled)
     ASSERT_TRUE(client.Connect());
     const std::uint32_t handle = CreateContext(client);
     ASSERT_NE(handle, 0u);
-    ASSERT_EQ(handle, 0x1001u) << "system ID 1, context 0";
+    ASSERT_EQ(handle, 0x0801u) << "system ID 0, context 0";
     EXPECT_EQ(sim.process.Command("wait-context 0"), "error no context enabled in 0 ms");
 
     // Enabled while the command waits; asked again, it answers at once.
-    const std::string expected = "ok 0x1001 " + std::to_string(GetCurrentProcessId());
+    const std::string expected = "ok 0x0801 " + std::to_string(GetCurrentProcessId());
     sim.process.Send("wait-context 60000");
     std::vector<ChainKey> status = kTabletManager;
     status.push_back({EObjectIDContext, handle, kAddressByHandle});

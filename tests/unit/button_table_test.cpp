@@ -110,9 +110,9 @@ TEST_F(ButtonTables, PressureMarksNeedAKnownManagerAndAButtonTable)
     EXPECT_EQ(TakeTraceLines(), noManager);
 
     const HMGR manager = Manager(CreateManager());
-    EXPECT_FALSE(SetPressureMarks(manager, 1 * 6 + 5, 10, 20, 10, 20));
+    EXPECT_FALSE(SetPressureMarks(manager, 0 * 6 + 5, 10, 20, 10, 20));
     EXPECT_EQ(TakeTraceLines().back(), "SetPressureMarks - CreateWintabToOrvelaButtonTable failed\r\n");
-    EXPECT_TRUE(SetPressureMarks(manager, 1 * 6 + 1, 65535, 0, 65535, 0));
+    EXPECT_TRUE(SetPressureMarks(manager, 0 * 6 + 1, 65535, 0, 65535, 0));
 }
 
 // "cmd=… keys=… data=…" of the Sets sent since the log was cleared.

@@ -88,7 +88,7 @@ LOGCONTEXTA SampleRecord()
     std::strcpy(record.lcName, "Sketch");
     record.lcOptions = CXO_SYSTEM | CXO_MESSAGES;
     record.lcMsgBase = WT_DEFBASE;
-    record.lcDevice = 1;
+    record.lcDevice = 0;
     record.lcPktRate = 100;
     record.lcPktData = 0x05E7;
     record.lcPktMode = 0x0040;

@@ -45,25 +45,25 @@ TEST_F(ContextOperations, AnOpenOnOneTabletSendsItsRequestsInOrder)
     LOGCONTEXTA record = SampleRecord();
     record.lcPktMode = 0x2040;  // an item outside lcPktData is dropped from the mode
     const HCTX context = _WTOpen(Window(), &record, TRUE);
-    ASSERT_EQ(Value(context), 0x1001u);
+    ASSERT_EQ(Value(context), 0x0801u);
     const std::vector<std::string> wire = Wire();
     ASSERT_GT(wire.size(), 6u);
     EXPECT_EQ(wire[0], "cmd=Get keys=1/0/0,28/2/2 data=") << "the tablets switched on";
     EXPECT_EQ(wire[1], "cmd=Get keys=1/0/0,18/0/0,142/0/" + Pid() + " data=") << "the application object";
     EXPECT_EQ(wire[2], "cmd=Get keys=2/3/0,275/0/0 data=") << "the index of lcDevice";
     EXPECT_EQ(wire[3], "cmd=Get keys=2/3/0,275/0/0 data=") << "the system ID of that index";
-    EXPECT_EQ(wire[4].substr(0, wire[4].find("data=") + 13), "cmd=Create keys=2/0/1,12/0/0,88/0/0 data=01000000");
+    EXPECT_EQ(wire[4].substr(0, wire[4].find("data=") + 13), "cmd=Create keys=2/0/0,12/0/0,88/0/0 data=01000000");
     EXPECT_EQ(wire[4].substr(wire[4].find("data=") + 13), Hex({static_cast<std::uint8_t>(GetCurrentProcessId()),
                                                                 static_cast<std::uint8_t>(GetCurrentProcessId() >> 8),
                                                                 static_cast<std::uint8_t>(GetCurrentProcessId() >> 16),
                                                                 static_cast<std::uint8_t>(GetCurrentProcessId() >> 24)}));
-    EXPECT_EQ(Matching(wire, ",131/0/0 data=").at(0), "cmd=Set keys=2/0/1,12/0/0,5/1/4097,131/0/0 data=40000000");
+    EXPECT_EQ(Matching(wire, ",131/0/0 data=").at(0), "cmd=Set keys=2/0/0,12/0/0,5/1/2049,131/0/0 data=40000000");
     // After the record: the owner window into the platform record, then the status.
     const std::vector<std::string> tail(wire.end() - 3, wire.end());
-    EXPECT_EQ(tail[0].substr(0, tail[0].find(" data=")), "cmd=Get keys=2/0/1,12/0/0,5/1/4097,81/0/0");
-    EXPECT_EQ(tail[1].substr(0, tail[1].find(" data=")), "cmd=Set keys=2/0/1,12/0/0,5/1/4097,81/0/0");
-    EXPECT_EQ(tail[2], "cmd=Set keys=2/0/1,12/0/0,5/1/4097,52/0/0 data=0000") << "enabled";
-    EXPECT_TRUE(Matching(wire, "cmd=Set keys=2/0/1,12/0/0,5/1/4097,139/0/0").size() == 1) << "SetContext ran";
+    EXPECT_EQ(tail[0].substr(0, tail[0].find(" data=")), "cmd=Get keys=2/0/0,12/0/0,5/1/2049,81/0/0");
+    EXPECT_EQ(tail[1].substr(0, tail[1].find(" data=")), "cmd=Set keys=2/0/0,12/0/0,5/1/2049,81/0/0");
+    EXPECT_EQ(tail[2], "cmd=Set keys=2/0/0,12/0/0,5/1/2049,52/0/0 data=0000") << "enabled";
+    EXPECT_TRUE(Matching(wire, "cmd=Set keys=2/0/0,12/0/0,5/1/2049,139/0/0").size() == 1) << "SetContext ran";
     EXPECT_TRUE(TakeTraceLines().empty());
 }
 

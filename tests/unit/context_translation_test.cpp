@@ -30,17 +30,18 @@ std::string Le32Hex(std::uint32_t value)
 
 class ContextTranslation : public LibraryServiceTest {};
 
-TEST_F(ContextTranslation, SetContextWritesEachFieldInOrderAndLeavesTheRecordAlone)
+TEST_F(ContextTranslation, SetContextWritesEachFieldInOrderAndZeroesOnlyTheNamesPadding)
 {
-    const std::uint32_t handle = CreateContext(1);
-    ASSERT_EQ(handle, 0x1001u);
+    const std::uint32_t handle = CreateContext(0);
+    ASSERT_EQ(handle, 0x0801u);
     LOGCONTEXTA record = SampleRecord();
     std::memset(record.lcName + 7, 'x', sizeof record.lcName - 7);  // after the terminator
-    const LOGCONTEXTA before = record;
+    LOGCONTEXTA expected = record;
+    std::memset(expected.lcName + 6, 0, sizeof expected.lcName - 6);  // "Sketch" and its terminator
     Service().Log().Clear();
 
-    ASSERT_TRUE(SetContext(1, handle, record));
-    EXPECT_EQ(std::memcmp(&record, &before, sizeof record), 0) << "the caller's record is not written";
+    ASSERT_TRUE(SetContext(0, handle, record));
+    EXPECT_EQ(std::memcmp(&record, &expected, sizeof record), 0) << "the name's padding is zero, nothing else changed";
     const std::vector<std::string> steps = {
         "Get 92", "Get 92",                       // both axes, y for the turn
         "Set 29",                                 // name
@@ -56,7 +57,7 @@ TEST_F(ContextTranslation, SetContextWritesEachFieldInOrderAndLeavesTheRecordAlo
     EXPECT_EQ(Steps(), steps);
     const std::vector<std::string> wire = Wire();
     ASSERT_EQ(wire.size(), steps.size());
-    EXPECT_EQ(wire[2].substr(0, wire[2].find(" data=")), "cmd=Set keys=2/0/1,12/0/0,5/1/4097,29/0/0");
+    EXPECT_EQ(wire[2].substr(0, wire[2].find(" data=")), "cmd=Set keys=2/0/0,12/0/0,5/1/2049,29/0/0");
     EXPECT_EQ(Data(wire, 2), Hex({'S', 'k', 'e', 't', 'c', 'h'}) + std::string(68, '0')) << "zero after the terminator";
     EXPECT_EQ(Data(wire, 3), std::string(32, '0')) << "a Get sends its buffer";
     EXPECT_EQ(Data(wire, 4).substr(0, 4), "0400") << "CXO_MESSAGES in the platform word";
@@ -81,18 +82,18 @@ TEST_F(ContextTranslation, WhatIsWrittenReadsBack)
         {0x0020, 0x0010},                     // bit 5 is kept nowhere
         {CXO_CSRMESSAGES | CXO_MARGIN | CXO_MGNINSIDE, 0xC018},
     };
-    const std::uint32_t handle = CreateContext(1);
+    const std::uint32_t handle = CreateContext(0);
     for (const auto& c : options) {
         SCOPED_TRACE(c.written);
         LOGCONTEXTA record = SampleRecord();
         record.lcOptions = c.written;
-        ASSERT_TRUE(SetContext(1, handle, record));
+        ASSERT_TRUE(SetContext(0, handle, record));
         LOGCONTEXTA read;
         std::memset(&read, 0xEE, sizeof read);
-        ASSERT_TRUE(GetContext(1, handle, read));
+        ASSERT_TRUE(GetContext(0, handle, read));
         EXPECT_EQ(read.lcOptions, c.read);
         EXPECT_EQ(read.lcStatus, CXS_DISABLED | CXS_ONTOP) << "a new context, alone on its tablet";
-        EXPECT_EQ(read.lcDevice, 1u) << "from the handle";
+        EXPECT_EQ(read.lcDevice, 0u) << "from the handle";
         record.lcOptions = c.read;
         record.lcStatus = read.lcStatus;
         EXPECT_EQ(std::memcmp(&record, &read, sizeof read), 0) << "every other field as written";
@@ -101,16 +102,16 @@ TEST_F(ContextTranslation, WhatIsWrittenReadsBack)
 
 TEST_F(ContextTranslation, TheOwnerWindowGoesIntoThePlatformRecordAlone)
 {
-    const std::uint32_t handle = CreateContext(1);
+    const std::uint32_t handle = CreateContext(0);
     LOGCONTEXTA record = SampleRecord();
-    ASSERT_TRUE(SetContext(1, handle, record));
-    EXPECT_EQ(SetInfoCtxHwnd(1, handle, reinterpret_cast<HWND>(0x12345)), 0u);
+    ASSERT_TRUE(SetContext(0, handle, record));
+    EXPECT_EQ(SetInfoCtxHwnd(0, handle, reinterpret_cast<HWND>(0x12345)), 0u);
     std::uint8_t platform[16] = {};
-    EXPECT_EQ(GetSetInfoCtxContextData(ECommand::Get, 1, handle, platform), 0u);
+    EXPECT_EQ(GetSetInfoCtxContextData(ECommand::Get, 0, handle, platform), 0u);
     const std::uint8_t expected[16] = {0x04, 0, 0xF0, 0x7F, 0, 0, 0, 0, 0x45, 0x23, 0x01, 0};
     EXPECT_EQ(std::memcmp(platform, expected, sizeof platform), 0);
     Service().Faults().Add(Fault::Status(0x801).ForParameter(EParameterIDPlatformData).Times(1));
-    EXPECT_EQ(SetInfoCtxHwnd(1, handle, nullptr), 65535u);
+    EXPECT_EQ(SetInfoCtxHwnd(0, handle, nullptr), 65535u);
 }
 
 // An all-tablets handle names the copy on the first tablet and reports lcDevice −1.
@@ -132,13 +133,13 @@ TEST_F(ContextTranslation, AnAllTabletsHandleReadsTheFirstTabletsCopy)
 
 TEST_F(ContextTranslation, AStepThatFailsStopsTheRecordThere)
 {
-    const std::uint32_t handle = CreateContext(1);
+    const std::uint32_t handle = CreateContext(0);
     LOGCONTEXTA record = SampleRecord();
-    ASSERT_TRUE(SetContext(1, handle, record));
+    ASSERT_TRUE(SetContext(0, handle, record));
     Service().Faults().Add(Fault::Status(0x801).ForParameter(EParameterIDLocks).Times(1));
     LOGCONTEXTA read;
     std::memset(&read, 0xEE, sizeof read);
-    EXPECT_FALSE(GetContext(1, handle, read));
+    EXPECT_FALSE(GetContext(0, handle, read));
     EXPECT_STREQ(read.lcName, "Sketch");
     EXPECT_EQ(read.lcStatus, CXS_DISABLED | CXS_ONTOP);
     EXPECT_EQ(read.lcLocks, 0u);
@@ -148,22 +149,22 @@ TEST_F(ContextTranslation, AStepThatFailsStopsTheRecordThere)
     EXPECT_EQ(lines.back(), "GetContext - GetInfoCtxLocks failed\r\n");
 
     Service().Faults().Add(Fault::Status(0x801).ForParameter(EParameterIDOutputExtent).Times(1));
-    EXPECT_FALSE(SetContext(1, handle, record));
+    EXPECT_FALSE(SetContext(0, handle, record));
     EXPECT_EQ(TakeTraceLines().back(), "SetContext - GetInfoCtxOutExt failed\r\n");
 }
 
 TEST_F(ContextTranslation, ATabletWithoutAxesIsNotTouched)
 {
-    const std::uint32_t handle = CreateContext(1);
+    const std::uint32_t handle = CreateContext(0);
     Service().Log().Clear();
     Service().Faults().Add(Fault::Status(0x801).ForParameter(EParameterIDDimensions));
-    const LOGCONTEXTA record = SampleRecord();
-    EXPECT_FALSE(SetContext(1, handle, record));
+    LOGCONTEXTA record = SampleRecord();
+    EXPECT_FALSE(SetContext(0, handle, record));
     EXPECT_EQ(Steps(), std::vector<std::string>{"Get 92"});
     EXPECT_EQ(TakeTraceLines().back(), "SetContext - WTInfoDvcDim failed (X_AXIS)\r\n");
     LOGCONTEXTA read;
     std::memset(&read, 0xEE, sizeof read);
-    EXPECT_FALSE(GetContext(1, handle, read));
+    EXPECT_FALSE(GetContext(0, handle, read));
     EXPECT_EQ(TakeTraceLines().back(), "GetContext - WTInfoDvcDim failed\r\n");
     const LOGCONTEXTA zero = {};
     EXPECT_EQ(std::memcmp(&read, &zero, sizeof read), 0);
@@ -177,7 +178,7 @@ TEST_F(ContextTranslation, ARestrictedContextKeepsItsInputRectangleAndZ)
     UseAnswers([&](const Request& request) {
         return request.Parameter() == EParameterIDDimensions ? axes : Answer{0, request.data, {}};
     });
-    const LOGCONTEXTA record = SampleRecord();
+    LOGCONTEXTA record = SampleRecord();
     ASSERT_TRUE(SetContext(1, 0x1201, record));
     std::vector<std::string> steps = Steps();
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "Set 60") + std::count(steps.begin(), steps.end(), "Get 60"), 0);

@@ -431,7 +431,7 @@ protected:
             {"OrvEventEx", sizeof(std::uint32_t), 0,
              [](HCTX, std::uint32_t, std::uint8_t* out, std::uint8_t*) {
                  OBJECT_KEY chain[CEventPacket::kKeySlots];
-                 chain[0].Set(0, EObjectIDTablet, 1);
+                 chain[0].Set(0, EObjectIDTablet, 0);
                  chain[1].Set(0, EObjectIDTransducer, 1);
                  chain[2].Set(0, EParameterIDPhysicalID, 0);
                  std::memset(out, 0, sizeof(std::uint32_t));
@@ -441,7 +441,7 @@ protected:
             {"OrvEventPacket", kRawImageSize, 0,
              [](HCTX, std::uint32_t, std::uint8_t* image, std::uint8_t*) {
                  CEventPacket request;
-                 request.AddKey(EObjectIDTablet, 1, 0).AddKey(EParameterIDTabletStatus, 0, 0);
+                 request.AddKey(EObjectIDTablet, 0, 0).AddKey(EParameterIDTabletStatus, 0, 0);
                  request.Command = ECommand::Get;
                  request.Pack(image, kRawImageSize, nullptr);
                  return static_cast<long long>(_OrvEventPacket(image, kRawImageSize));

@@ -122,7 +122,7 @@ TEST_F(QueueBound, OnlyPacketsThatArrivedWholeAreCounted)
         EXPECT_EQ(_WTPacket(Context(), 1, packets.data()), c.counted != 0 ? TRUE : FALSE) << "its one packet arrived";
     }
     AttachAndClaim(4 * kQueuePacketSize, 4);
-    EXPECT_EQ(_WTPacketsPeek(Context(), 4, nullptr), 0) << "nothing arrives without a buffer";
+    EXPECT_EQ(_WTPacketsPeek(Context(), 4, nullptr), 4) << "without a buffer nothing is written: the service's count";
 }
 
 std::vector<std::int32_t> Parameters(const std::vector<service::RequestRecord>& records)

@@ -11,7 +11,7 @@
 namespace qor::test {
 namespace {
 
-constexpr std::uint32_t kTablet = 1;  // the built-in tablet's system ID
+constexpr std::uint32_t kTablet = 0;  // the built-in tablet's system ID
 constexpr std::size_t kCreationRecordSize = 8;
 
 std::vector<std::uint8_t> Le32(std::uint32_t value)

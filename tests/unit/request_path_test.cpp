@@ -50,7 +50,7 @@ protected:
     {
         CEventPacket packet;
         packet.Command = ECommand::Get;
-        packet.AddKey(EObjectIDTablet, 1, 0).AddKey(EParameterIDFirmwareOEMCode, 0, 0);
+        packet.AddKey(EObjectIDTablet, 0, 0).AddKey(EParameterIDFirmwareOEMCode, 0, 0);
         return SimpleTAAEventCall(packet);
     }
     // A request that may have to connect first. The library waits 100 ms for the service's ready

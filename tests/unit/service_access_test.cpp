@@ -103,19 +103,19 @@ TEST_F(ServiceAccess, EachReadSendsItsChainAndData)
 TEST_F(ServiceAccess, ASizedGetterAnswersTheLengthAndTracesWhatIsOff)
 {
     std::uint8_t rate[4] = {0xEE, 0xEE, 0xEE, 0xEE};
-    EXPECT_EQ(GetTabletData(1, EParameterIDPacketRate, 2, nullptr), 2u) << "a size query";
+    EXPECT_EQ(GetTabletData(0, EParameterIDPacketRate, 2, nullptr), 2u) << "a size query";
     EXPECT_TRUE(Requests().empty());
 
-    EXPECT_EQ(GetTabletData(1, EParameterIDPacketRate, 2, rate), 2u);
+    EXPECT_EQ(GetTabletData(0, EParameterIDPacketRate, 2, rate), 2u);
     EXPECT_EQ(rate[0] | rate[1] << 8, 200);
     EXPECT_TRUE(TakeTraceLines().empty());
 
     Service().Faults().Add(Fault::WrongSize(1).ForParameter(EParameterIDPacketRate).Times(1));
-    EXPECT_EQ(GetTabletData(1, EParameterIDPacketRate, 2, rate), 1u);
+    EXPECT_EQ(GetTabletData(0, EParameterIDPacketRate, 2, rate), 1u);
     Service().Faults().Add(Fault::WrongSize(0).ForParameter(EParameterIDPacketRate).Times(1));
-    EXPECT_EQ(GetTabletData(1, EParameterIDPacketRate, 2, rate), 0u);
+    EXPECT_EQ(GetTabletData(0, EParameterIDPacketRate, 2, rate), 0u);
     Service().Faults().Add(Fault::Status(0x801).ForParameter(EParameterIDPacketRate).Times(1));
-    EXPECT_EQ(GetControlData(1, 1, 1, EParameterIDPacketRate, 2, rate), 0u);
+    EXPECT_EQ(GetControlData(0, 1, 1, EParameterIDPacketRate, 2, rate), 0u);
     const std::vector<std::string> expected = {
         "GetTabletData - Data request size mismatch: param 49, expect 2, got 1\r\n",
         "GetTabletData - Param 49 returned no value\r\n",

@@ -30,7 +30,7 @@ class WireForm : public LibraryServiceTest {};
 
 TEST_F(WireForm, OrvEventExPacketsCarryFlagWordOne)
 {
-    Chain chain({{EObjectIDTablet, 1}, {EParameterIDFirmwareOEMCode, 0}});
+    Chain chain({{EObjectIDTablet, 0}, {EParameterIDFirmwareOEMCode, 0}});
     std::uint8_t code = 0;
     ASSERT_EQ(_OrvEventEx(static_cast<UINT>(ECommand::Get), chain.keys, 1, &code), 1u);
     const auto requests = Requests();
@@ -42,10 +42,10 @@ TEST_F(WireForm, OrvEventExPacketsCarryFlagWordOne)
 TEST_F(WireForm, AGetOverACallersBufferSendsADataBlockOfSizeZero)
 {
     DWORD oem = 0xEEEEEEEE;
-    ASSERT_TRUE(_OrvelaGetOEMNumber(1, &oem));
+    ASSERT_TRUE(_OrvelaGetOEMNumber(0, &oem));
     EXPECT_EQ(oem, 0u);
     std::uint8_t rate[2];
-    ASSERT_EQ(GetTabletData(1, EParameterIDPacketRate, sizeof rate, rate), 2u);
+    ASSERT_EQ(GetTabletData(0, EParameterIDPacketRate, sizeof rate, rate), 2u);
     const auto requests = Requests();
     ASSERT_EQ(requests.size(), 2u);
     for (const auto& request : requests) {
@@ -62,11 +62,11 @@ TEST_F(WireForm, AGetOverACallersBufferSendsADataBlockOfSizeZero)
 // The OEM code's answer is read from the answer, also when it does not fit the 1-byte buffer.
 TEST_F(WireForm, TheOemCodeIsReadFromALongerAnswerToo)
 {
-    const service::KeyChain oemCode = {{0, EObjectIDTablet, 1, {}}, {0, EParameterIDFirmwareOEMCode, 0, {}}};
+    const service::KeyChain oemCode = {{0, EObjectIDTablet, 0, {}}, {0, EParameterIDFirmwareOEMCode, 0, {}}};
     ASSERT_EQ(Service().SetValue(oemCode, {0x2A}).status, 0);
     Service().Faults().Add(service::Fault::WrongSize(4).ForParameter(EParameterIDFirmwareOEMCode).Times(1));
     DWORD oem = 0;
-    ASSERT_TRUE(_OrvelaGetOEMNumber(1, &oem));
+    ASSERT_TRUE(_OrvelaGetOEMNumber(0, &oem));
     EXPECT_EQ(oem, 0x2Au);
 }
 
