@@ -42,7 +42,9 @@ struct Book {
     CShortLock lock;      // the fields below
     CShortLock recovery;  // one thread brings the book over at a time
     std::vector<BookEntry> entries;
-    std::vector<std::int32_t> tablets;  // system IDs of the service the entries live on
+    // System IDs of the tablets of the service the last recovery found; an open does not ask, so
+    // that its requests stay what they were.
+    std::vector<std::int32_t> tablets;
     std::int64_t top = 0;
     std::int64_t bottom = 0;
     std::atomic<bool> recovering{false};
@@ -241,9 +243,6 @@ HCTX EnterContext(HCTX opened, HWND owner, const LOGCONTEXTA& record, BOOL enabl
     if (!opened)
         return nullptr;
     const std::uint32_t generation = ChannelGeneration();
-    std::vector<std::int32_t> tablets;
-    if (g_book.empty)
-        tablets = ServiceTablets();
     InstallHooksOnce();
     StShortLock guard(g_book.lock);
     BookEntry entry;
@@ -260,8 +259,6 @@ HCTX EnterContext(HCTX opened, HWND owner, const LOGCONTEXTA& record, BOOL enabl
         TRACE_DEBUG("EnterContext - no memory for hCtx %u\r\n", static_cast<unsigned>(entry.service));
         return opened;
     }
-    if (g_book.empty)
-        g_book.tablets = std::move(tablets);
     g_book.empty = false;
     return AsHCtx(entry.application);
 }
@@ -359,7 +356,7 @@ bool BringContextsOver()
     bool changed = false;
     {
         StShortLock guard(g_book.lock);
-        changed = tablets != g_book.tablets;
+        changed = !g_book.tablets.empty() && tablets != g_book.tablets;
         g_book.tablets = std::move(tablets);
     }
     if (changed)
