@@ -1,4 +1,6 @@
 // Standard exports for information and contexts.
+#include <cstring>
+
 #include "access/handles.h"
 #include "api/call_frame.h"
 #include "api/info_dump_category.h"
@@ -6,9 +8,33 @@
 #include "diag/dump.h"
 #include "diag/trace.h"
 #include "info/wtinfo_dispatch.h"
+#include "ops/context_book.h"
 #include "ops/operations.h"
 
 using namespace qor;
+
+namespace {
+
+// Contexts of older channels go over first, so that the new context takes its place above them.
+HCTX OpenInBook(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable)
+{
+    BringContextsOver();
+    const HCTX opened = _WTOpen(hWnd, lpLogCtx, fEnable);
+    LOGCONTEXTA record{};
+    if (opened)
+        std::memcpy(&record, lpLogCtx, sizeof record);
+    return EnterContext(opened, hWnd, record, fEnable);
+}
+
+BOOL SetInBook(HCTX hCtx, LPLOGCONTEXTA lpLogCtx)
+{
+    const BOOL result = _WTSet(ServiceContext(hCtx), lpLogCtx);
+    if (result && lpLogCtx)
+        NoteContextSet(hCtx, *lpLogCtx);
+    return result;
+}
+
+}  // namespace
 
 extern "C" {
 
@@ -32,7 +58,7 @@ UINT WINAPI WTInfoW(UINT wCategory, UINT nIndex, LPVOID lpOutput)
 HCTX WINAPI WTOpenA(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable)
 {
     return RunInFrame<HCTX>(nullptr, [&] {
-        const HCTX result = _WTOpen(hWnd, lpLogCtx, fEnable);
+        const HCTX result = OpenInBook(hWnd, lpLogCtx, fEnable);
         DumpCallRecord("WTOpen", AsDword(result), lpLogCtx, fEnable, kDumpCategoryHandleResult, 0, 0);
         LogCallResult("WTOpen", 1, AsDword(result), GetCurrentThreadId(), 0, fEnable);
         return result;
@@ -42,14 +68,15 @@ HCTX WINAPI WTOpenA(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable)
 HCTX WINAPI WTOpenW(HWND hWnd, LPLOGCONTEXTW lpLogCtx, BOOL fEnable)
 {
     return RunInFrame<HCTX>(nullptr, [&] {
-        return WithNarrowLogContext<HCTX>(lpLogCtx, [&](LPLOGCONTEXTA narrow) { return _WTOpen(hWnd, narrow, fEnable); });
+        return WithNarrowLogContext<HCTX>(lpLogCtx, [&](LPLOGCONTEXTA narrow) { return OpenInBook(hWnd, narrow, fEnable); });
     });
 }
 
 BOOL WINAPI WTClose(HCTX hCtx)
 {
     return RunInFrame<BOOL>(FALSE, [&] {
-        const BOOL result = _WTClose(hCtx);
+        const BOOL result = _WTClose(ServiceContext(hCtx));
+        LeaveContext(hCtx);
         DumpCallRecord("WTClose", AsDword(hCtx), nullptr, 0, kDumpCategoryIntegerResult, result, 0);
         LogCallResult("WTClose", 2, result, GetCurrentThreadId(), AsDword(hCtx), 0);
         return result;
@@ -59,7 +86,9 @@ BOOL WINAPI WTClose(HCTX hCtx)
 BOOL WINAPI WTEnable(HCTX hCtx, BOOL fEnable)
 {
     return RunInFrame<BOOL>(FALSE, [&] {
-        const BOOL result = _WTEnable(hCtx, fEnable);
+        const BOOL result = _WTEnable(ServiceContext(hCtx), fEnable);
+        if (result)
+            NoteContextEnabled(hCtx, fEnable);
         DumpCallRecord("WTEnable", AsDword(hCtx), nullptr, fEnable, kDumpCategoryIntegerResult, result, 0);
         LogCallResult("WTEnable", 5, result, GetCurrentThreadId(), AsDword(hCtx), fEnable);
         return result;
@@ -69,7 +98,9 @@ BOOL WINAPI WTEnable(HCTX hCtx, BOOL fEnable)
 BOOL WINAPI WTOverlap(HCTX hCtx, BOOL fToTop)
 {
     return RunInFrame<BOOL>(FALSE, [&] {
-        const BOOL result = _WTOverlap(hCtx, fToTop);
+        const BOOL result = _WTOverlap(ServiceContext(hCtx), fToTop);
+        if (result)
+            NoteContextOverlap(hCtx, fToTop);
         DumpCallRecord("WTOverlap", AsDword(hCtx), nullptr, fToTop, kDumpCategoryIntegerResult, result, 0);
         LogCallResult("WTOverlap", 6, result, GetCurrentThreadId(), AsDword(hCtx), fToTop);
         return result;
@@ -91,7 +122,7 @@ BOOL WINAPI WTConfig(HCTX hCtx, HWND hWnd)
 BOOL WINAPI WTGetA(HCTX hCtx, LPLOGCONTEXTA lpLogCtx)
 {
     return RunInFrame<BOOL>(FALSE, [&] {
-        const BOOL result = _WTGet(hCtx, lpLogCtx);
+        const BOOL result = _WTGet(ServiceContext(hCtx), lpLogCtx);
         DumpCallRecord("WTGet", AsDword(hCtx), lpLogCtx, 0, kDumpCategoryIntegerResult, result, 0);
         LogCallResult("WTGet", 8, result, GetCurrentThreadId(), AsDword(hCtx), 0);
         return result;
@@ -101,14 +132,14 @@ BOOL WINAPI WTGetA(HCTX hCtx, LPLOGCONTEXTA lpLogCtx)
 BOOL WINAPI WTGetW(HCTX hCtx, LPLOGCONTEXTW lpLogCtx)
 {
     return RunInFrame<BOOL>(FALSE, [&] {
-        return WithNarrowLogContext<BOOL>(lpLogCtx, [&](LPLOGCONTEXTA narrow) { return _WTGet(hCtx, narrow); });
+        return WithNarrowLogContext<BOOL>(lpLogCtx, [&](LPLOGCONTEXTA narrow) { return _WTGet(ServiceContext(hCtx), narrow); });
     });
 }
 
 BOOL WINAPI WTSetA(HCTX hCtx, LPLOGCONTEXTA lpLogCtx)
 {
     return RunInFrame<BOOL>(FALSE, [&] {
-        const BOOL result = _WTSet(hCtx, lpLogCtx);
+        const BOOL result = SetInBook(hCtx, lpLogCtx);
         DumpCallRecord("WTSet", AsDword(hCtx), lpLogCtx, 0, kDumpCategoryIntegerResult, result, 0);
         LogCallResult("WTSet", 9, result, GetCurrentThreadId(), AsDword(hCtx), 0);
         return result;
@@ -118,14 +149,14 @@ BOOL WINAPI WTSetA(HCTX hCtx, LPLOGCONTEXTA lpLogCtx)
 BOOL WINAPI WTSetW(HCTX hCtx, LPLOGCONTEXTW lpLogCtx)
 {
     return RunInFrame<BOOL>(FALSE, [&] {
-        return WithNarrowLogContext<BOOL>(lpLogCtx, [&](LPLOGCONTEXTA narrow) { return _WTSet(hCtx, narrow); });
+        return WithNarrowLogContext<BOOL>(lpLogCtx, [&](LPLOGCONTEXTA narrow) { return SetInBook(hCtx, narrow); });
     });
 }
 
 BOOL WINAPI WTExtGet(HCTX hCtx, UINT wExt, LPVOID lpData)
 {
     return RunInFrame<BOOL>(FALSE, [&] {
-        const BOOL result = _WTExtGet(hCtx, wExt, lpData);
+        const BOOL result = _WTExtGet(ServiceContext(hCtx), wExt, lpData);
         LogCallResult("WTExtGet", 10, result, GetCurrentThreadId(), AsDword(hCtx), wExt);
         return result;
     });
@@ -134,7 +165,7 @@ BOOL WINAPI WTExtGet(HCTX hCtx, UINT wExt, LPVOID lpData)
 BOOL WINAPI WTExtSet(HCTX hCtx, UINT wExt, LPVOID lpData)
 {
     return RunInFrame<BOOL>(FALSE, [&] {
-        const BOOL result = _WTExtSet(hCtx, wExt, lpData);
+        const BOOL result = _WTExtSet(ServiceContext(hCtx), wExt, lpData);
         LogCallResult("WTExtSet", 11, result, GetCurrentThreadId(), AsDword(hCtx), wExt);
         return result;
     });
@@ -149,7 +180,7 @@ BOOL WINAPI WTSave(HCTX hCtx, LPVOID lpSaveInfo)
         if (!lpSaveInfo)
             TRACE_DEBUG("_WTSave - NULL lpSaveInfo_O\r\n");
         else
-            result = _WTGet(hCtx, static_cast<LPLOGCONTEXTA>(lpSaveInfo));
+            result = _WTGet(ServiceContext(hCtx), static_cast<LPLOGCONTEXTA>(lpSaveInfo));
         DumpCallRecord("WTSave", AsDword(hCtx), lpSaveInfo, 0, kDumpCategoryIntegerResult, result, 0);
         LogCallResult("WTSave", 12, result, GetCurrentThreadId(), AsDword(hCtx), 0);
         return result;
@@ -159,7 +190,12 @@ BOOL WINAPI WTSave(HCTX hCtx, LPVOID lpSaveInfo)
 HCTX WINAPI WTRestore(HWND hWnd, LPVOID lpSaveInfo, BOOL fEnable)
 {
     return RunInFrame<HCTX>(nullptr, [&] {
-        const HCTX result = _WTRestore(hWnd, lpSaveInfo, fEnable);
+        BringContextsOver();
+        const HCTX opened = _WTRestore(hWnd, lpSaveInfo, fEnable);
+        LOGCONTEXTA record{};
+        if (opened)
+            std::memcpy(&record, lpSaveInfo, sizeof record);
+        const HCTX result = EnterContext(opened, hWnd, record, fEnable);
         DumpCallRecord("WTRestore", AsDword(result), lpSaveInfo, fEnable, kDumpCategoryHandleResult, 0, 0);
         LogCallResult("WTRestore", 13, AsDword(result), GetCurrentThreadId(), 0, fEnable);
         return result;

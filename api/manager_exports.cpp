@@ -2,6 +2,7 @@
 // (they answer 0 through the same frame).
 #include "api/call_frame.h"
 #include "diag/trace.h"
+#include "ops/context_book.h"
 #include "ops/operations.h"
 
 using namespace qor;
@@ -15,6 +16,18 @@ Result NotImplemented(const char* line)
         TRACE_DEBUG("%s", line);
         return Result{};
     });
+}
+
+// The application's callback, told the contexts by the handles this process knows them by.
+struct Enumeration {
+    WTENUMPROC callback;
+    LPARAM lParam;
+};
+
+BOOL WINAPI EnumerateAsApplication(HCTX hCtx, LPARAM enumeration)
+{
+    const auto& application = *reinterpret_cast<const Enumeration*>(enumeration);
+    return application.callback(ApplicationContext(hCtx), application.lParam);
 }
 
 }  // namespace
@@ -33,22 +46,28 @@ BOOL WINAPI WTMgrClose(HMGR hMgr)
 
 BOOL WINAPI WTMgrContextEnum(HMGR hMgr, WTENUMPROC lpEnumFunc, LPARAM lParam)
 {
-    return RunInFrame<BOOL>(FALSE, [&] { return _WTMgrContextEnumCommon(hMgr, lpEnumFunc, lParam); });
+    return RunInFrame<BOOL>(FALSE, [&] {
+        BringContextsOver();
+        if (!lpEnumFunc)
+            return _WTMgrContextEnumCommon(hMgr, nullptr, lParam);
+        Enumeration enumeration{lpEnumFunc, lParam};
+        return _WTMgrContextEnumCommon(hMgr, EnumerateAsApplication, reinterpret_cast<LPARAM>(&enumeration));
+    });
 }
 
 HWND WINAPI WTMgrContextOwner(HMGR hMgr, HCTX hCtx)
 {
-    return RunInFrame<HWND>(nullptr, [&] { return _WTMgrContextOwner(hMgr, hCtx); });
+    return RunInFrame<HWND>(nullptr, [&] { return _WTMgrContextOwner(hMgr, ServiceContext(hCtx)); });
 }
 
 HCTX WINAPI WTMgrDefContext(HMGR hMgr, BOOL fSystem)
 {
-    return RunInFrame<HCTX>(nullptr, [&] { return _WTMgrDefContext(hMgr, fSystem); });
+    return RunInFrame<HCTX>(nullptr, [&] { return ApplicationContext(_WTMgrDefContext(hMgr, fSystem)); });
 }
 
 HCTX WINAPI WTMgrDefContextEx(HMGR hMgr, UINT wDevice, BOOL fSystem)
 {
-    return RunInFrame<HCTX>(nullptr, [&] { return _WTMgrDefContextEx(hMgr, wDevice, fSystem); });
+    return RunInFrame<HCTX>(nullptr, [&] { return ApplicationContext(_WTMgrDefContextEx(hMgr, wDevice, fSystem)); });
 }
 
 BOOL WINAPI WTMgrCsrButtonMap(HMGR hMgr, UINT wCursor, LPBYTE lpLogBtns, LPBYTE lpSysBtns)

@@ -20,8 +20,8 @@ extern SemaphorePtr g_channelLock;
 struct ChannelState {
     std::unique_ptr<CSharedMemoryClient> client;
     // Counts channels, so that a thread can tell whether the channel it used is still the one
-    // in place.
-    uint32_t generation = 0;
+    // in place. Changed under the channel lock; read without it only as a hint.
+    std::atomic<uint32_t> generation{0};
     HANDLE quitEvent = nullptr;  // created with the first channel, kept for the process's life
     HANDLE relayThread = nullptr;
     // The generation of the relay thread that is still inside its loop, 0 once it has left it.

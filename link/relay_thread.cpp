@@ -5,12 +5,16 @@
 #include "link/event_packet.h"
 #include "link/notification.h"
 #include "link/queue_attachment.h"
+#include "link/control_block.h"
+#include "link/relay_hooks.h"
 
 using namespace qor::link;
 
 namespace {
 
 constexpr DWORD kAnswerTimeout = 3000;
+// How often a thread watching for a new service looks for its named objects.
+constexpr DWORD kWatchSlice = 100;
 
 HMODULE ModuleOfThisLibrary()
 {
@@ -70,7 +74,7 @@ void Deliver(CEventPacket& packet)
         packet.NextKey();
     if (!packet.CurrentKey || packet.CurrentKey->Identifier != EParameterIDPostMessage)
         return;
-    const NotificationMessage message = ReadNotification(packet);
+    NotificationMessage message = ReadNotification(packet);
     if (!message.window || !message.message)
         return;
     // The service relays for this application's windows only; it may not make the library post
@@ -83,13 +87,56 @@ void Deliver(CEventPacket& packet)
                     static_cast<unsigned long>(reinterpret_cast<uintptr_t>(message.window)));
         return;
     }
+    if (!MapRelayedMessage(message))
+        return;
     SetLastError(0);
     if (!PostMessageA(message.window, message.message, message.wParam, message.lParam))
         TRACE_DEBUG("PostMessage failed: msg %i, error %li\r\n", static_cast<int>(message.message),
                     static_cast<long>(GetLastError()));
 }
 
-void RelayLoop(uint32_t generation)
+// After the service closed channel `generation` while the application holds contexts: this
+// thread stays to watch for the next service, and lets go of the channel, so that a request
+// that replaces the channel does not wait for it. False when there is nothing to watch for.
+bool DetachToWatch(uint32_t generation)
+{
+    if (!ContextsWaitForService())
+        return false;
+    SemaphorePtr channelLock = g_channelLock;
+    StSemaphoreLock channel(channelLock);
+    if (!g_channel.client || g_channel.generation != generation || !g_channel.relayThread)
+        return false;
+    CloseHandle(g_channel.relayThread);
+    g_channel.relayThread = nullptr;
+    return true;
+}
+
+bool ServiceObjectsExist()
+{
+    const HANDLE gate = OpenMutexA(SYNCHRONIZE, FALSE, qor::channel::ObjectName(qor::channel::NamedObject::Mutex));
+    if (!gate)
+        return false;
+    CloseHandle(gate);
+    return true;
+}
+
+// Looks for a new service a slice at a time (a service announces itself by no event a client
+// could wait on, only by its named objects) and brings the contexts over once it is there; ends
+// when that is done or the application holds no context any more. A request of the application
+// may get there first: then the recovery finds the contexts at home.
+void WatchForNewService()
+{
+    for (;;) {
+        Sleep(kWatchSlice);
+        if (!ContextsWaitForService())
+            return;
+        if (ServiceObjectsExist() && RecoverContextsOnNewService())
+            return;
+    }
+}
+
+// True when the service closed the channel and this thread is to watch for the next one.
+bool RelayLoop(uint32_t generation)
 {
     CSharedMemoryClient* client = nullptr;
     HANDLE quit = nullptr;
@@ -97,7 +144,7 @@ void RelayLoop(uint32_t generation)
         SemaphorePtr channelLock = g_channelLock;
         StSemaphoreLock channel(channelLock);
         if (g_channel.generation != generation || !g_channel.client)
-            return;
+            return false;
         // The client outlives this thread: whoever deletes it first waits for the thread, or is it.
         client = g_channel.client.get();
         quit = g_channel.quitEvent;
@@ -112,21 +159,21 @@ void RelayLoop(uint32_t generation)
             // timeout, and have the next request build a new channel.
             client->SignalClosed();
             MarkClosedByService(generation);
-            return;
+            return DetachToWatch(generation);
         }
         if (signal == kChannelServiceEnded) {
             // Nothing to set: an exchange under way watches the service itself.
             TRACE_DEBUG("Shared memory service ended\r\n");
             MarkClosedByService(generation);
-            return;
+            return DetachToWatch(generation);
         }
         if (signal != kChannelOtherRequest)
-            return;
+            return false;
         switch (Listen(packet, generation)) {
         case Exchange::Answered: Deliver(packet); break;
         case Exchange::Skipped: break;
         case Exchange::ChannelGone:
-        case Exchange::TimedOut: return;
+        case Exchange::TimedOut: return false;
         }
     }
 }
@@ -137,7 +184,8 @@ DWORD WINAPI RelayThread(LPVOID parameter)
 {
     uint32_t generation = static_cast<uint32_t>(reinterpret_cast<uintptr_t>(parameter));
     try {
-        RelayLoop(generation);
+        if (RelayLoop(generation))
+            WatchForNewService();
     } catch (...) {
     }
     const HMODULE module = ModuleOfThisLibrary();

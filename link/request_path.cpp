@@ -267,7 +267,20 @@ uint32_t ChannelGeneration()
 {
     SemaphorePtr channelLock = g_channelLock;
     StSemaphoreLock channel(channelLock);
-    return g_channel.client && !g_channel.serviceClosed ? g_channel.generation : 0;
+    return g_channel.client && !g_channel.serviceClosed ? g_channel.generation.load() : 0;
+}
+
+uint32_t ChannelGenerationHint()
+{
+    return g_channel.hasClient && !g_channel.serviceClosed ? g_channel.generation.load() : 0;
+}
+
+uint32_t ConnectChannel()
+{
+    DropChannelTheServiceClosed();
+    if (SetupSharedMemoryClient(false) != kStatusSuccess)
+        return 0;
+    return ChannelGeneration();
 }
 
 void ShutdownServiceLink()

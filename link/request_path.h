@@ -32,6 +32,12 @@ uint16_t GetSelfVersion(VersionRecord& version);
 // has been closed by its service and the next request will build another. What a service said
 // under one channel may not hold under the next: the service may have been replaced.
 uint32_t ChannelGeneration();
+// The same without the channel lock, as a hint: a caller that finds it changed asks again under
+// its own lock.
+uint32_t ChannelGenerationHint();
+// Builds a channel unless one is in place (replacing one its service closed), without a message
+// box: its generation, 0 when no service answered.
+uint32_t ConnectChannel();
 
 // Process detach: stops the relay thread (unless detach runs on it), closes the channel and
 // the quit event.

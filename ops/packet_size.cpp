@@ -79,5 +79,6 @@ std::optional<PacketSizes> ContextPacketSize(HCTX hCtx)
         TRACE_DEBUG("ContextPacketSize - hCtx %u was not opened by this process\r\n", static_cast<unsigned>(handle));
         return std::nullopt;
     }
-    return PacketSizes{PacketSizeOf(layout->data, layout->mode), NativePacketSizeOf(layout->data, layout->mode)};
+    return PacketSizes{PacketSizeOf(layout->data, layout->mode), NativePacketSizeOf(layout->data, layout->mode),
+                       (layout->data & PK_CONTEXT) != 0};
 }

@@ -39,6 +39,7 @@ constexpr std::uint32_t NativePacketSizeOf(WTPKT data, WTPKT mode)
 struct PacketSizes {
     std::uint32_t wire = 0;
     std::uint32_t native = 0;
+    bool context = false;  // pkContext is the first item
 };
 
 // The layout this process gave the context; false (traced) when there was no memory to keep it,

@@ -12,6 +12,7 @@
 #include "access/handles.h"
 #include "access/queue_data.h"
 #include "diag/trace.h"
+#include "ops/context_book.h"
 #include "ops/native_packets.h"
 #include "ops/operations.h"
 #include "ops/packet_size.h"
@@ -72,6 +73,9 @@ std::optional<ReadResult> ReadPackets(HCTX hCtx, ReadMode mode, UINT begin, UINT
                     static_cast<unsigned>(arrived));
     if (arrived != 0)
         WidenPackets(static_cast<std::uint8_t*>(buffer), arrived, sizes);
+    // The service names its own handle; the application knows the context by the one it holds.
+    if (arrived != 0 && sizes.context)
+        ApplicationPacketContexts(static_cast<std::uint8_t*>(buffer), arrived, sizes.native);
     return ReadResult{static_cast<std::uint16_t>(arrived), request.wFound, request.wCopied};
 }
 

@@ -42,9 +42,14 @@ public:
     virtual void SetScreen(const ScreenArea&) {}
     // A reading of one of the simulated tablets, with its time set.
     virtual PenResult Feed(const PenSample&) { return PenResult::NoTablet; }
-    // The first enabled context (tablet by tablet, each in overlap order), at once when there is
-    // one, else as soon as a client enables one within `withinMs`; nothing when none was.
-    virtual std::optional<EnabledContext> WaitForEnabledContext(std::uint32_t withinMs) { return std::nullopt; }
+    // The first enabled context (tablet by tablet, each in overlap order), of `owner`'s process
+    // when one is named, at once when there is one, else as soon as a client enables one within
+    // `withinMs`; nothing when none was.
+    virtual std::optional<EnabledContext> WaitForEnabledContext(std::uint32_t withinMs,
+                                                                std::optional<std::uint32_t> owner)
+    {
+        return std::nullopt;
+    }
 };
 
 }  // namespace qor::service

@@ -56,11 +56,12 @@ Answer StoredAnswer(Bytes& value, const ParameterRule& rule, const Request& requ
     }
 }
 
-std::optional<EnabledContext> FirstEnabledContext(const ObjectTree& tree)
+// With an owner, only that process's contexts count.
+std::optional<EnabledContext> FirstEnabledContext(const ObjectTree& tree, std::optional<std::uint32_t> owner)
 {
     for (const TabletObject& tablet : tree.tablets) {
         for (const ContextObject& context : tablet.contexts) {
-            if ((ContextStatus(tablet, context) & CXS_DISABLED) == 0)
+            if ((ContextStatus(tablet, context) & CXS_DISABLED) == 0 && (!owner || context.owner == *owner))
                 return EnabledContext{ApplicationHandle(tablet, context), context.owner};
         }
     }
@@ -128,12 +129,13 @@ void TabletModel::SendPointerOutbox()
         m_pointer(action);
 }
 
-std::optional<EnabledContext> TabletModel::WaitForEnabledContext(std::uint32_t withinMs)
+std::optional<EnabledContext> TabletModel::WaitForEnabledContext(std::uint32_t withinMs,
+                                                                  std::optional<std::uint32_t> owner)
 {
     std::unique_lock guard(m_lock);
     std::optional<EnabledContext> found;
     m_changed.wait_for(guard, std::chrono::milliseconds(withinMs),
-                       [&] { return (found = FirstEnabledContext(m_tree)).has_value(); });
+                       [&] { return (found = FirstEnabledContext(m_tree, owner)).has_value(); });
     return found;
 }
 

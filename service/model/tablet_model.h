@@ -21,7 +21,8 @@ public:
     void SetPointerSink(PointerSink sink) override { m_pointer = std::move(sink); }
     void SetScreen(const ScreenArea& screen) override;
     PenResult Feed(const PenSample& sample) override;
-    std::optional<EnabledContext> WaitForEnabledContext(std::uint32_t withinMs) override;
+    std::optional<EnabledContext> WaitForEnabledContext(std::uint32_t withinMs,
+                                                         std::optional<std::uint32_t> owner) override;
 
 private:
     Answer AnswerOf(const Request& request);

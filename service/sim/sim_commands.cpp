@@ -250,10 +250,11 @@ std::string Play(CommandChannel::Session& session, Words args)
 
 std::string WaitContext(TabletService& service, Words args)
 {
-    const auto withinMs = args.size() == 1 ? ParseNumber(args[0]) : std::nullopt;
-    if (!withinMs)
-        return "error usage: wait-context MS";
-    const std::optional<service::EnabledContext> context = service.Model().WaitForEnabledContext(*withinMs);
+    const auto withinMs = args.size() == 1 || args.size() == 2 ? ParseNumber(args[0]) : std::nullopt;
+    const auto owner = args.size() == 2 ? ParseNumber(args[1]) : std::nullopt;
+    if (!withinMs || (args.size() == 2 && !owner))
+        return "error usage: wait-context MS [PID]";
+    const std::optional<service::EnabledContext> context = service.Model().WaitForEnabledContext(*withinMs, owner);
     if (!context)
         return "error no context enabled in " + std::to_string(*withinMs) + " ms";
     char reply[48];

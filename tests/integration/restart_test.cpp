@@ -1,9 +1,11 @@
 // The tablet service ends and a new one starts while an application holds a context and keeps
 // calling: ended as a user ends it (it closes every client's channel first) and killed (nothing
 // tells the library; it sees the service's process gone). The application keeps its one
-// loaded library through it all: calls on the old context fail cleanly, WTInfo answers once the
-// new service is ready, a new context hears its messages and reads its packets, and after many
-// restarts the process holds no more handles, threads or memory than after the first few.
+// loaded library and the context it opened first through it all: calls on it fail cleanly while
+// no service runs, no request waits out its answer timeout, and once a new one is ready the
+// context is open there again, under the handle the application holds, in its messages and its
+// packets; after many restarts the process holds no more handles, threads or memory than after
+// the first few.
 // QOR_RESTART_CYCLES sets the number of measured restarts.
 #include <windows.h>
 
@@ -17,6 +19,8 @@
 #include <optional>
 #include <sstream>
 
+#include <tlhelp32.h>
+
 #include "include/wintab.h"
 #include "tests/integration/context_processes.h"
 #include "tests/support/client_requests.h"
@@ -26,13 +30,10 @@ namespace qor::test {
 namespace {
 
 constexpr unsigned kWarmUpRestarts = 5;
-constexpr unsigned kMeasuredRestarts = 10;
+constexpr unsigned kMeasuredRestarts = 15;
 // Private memory that may be committed once between the two counts without being a leak,
 // whatever the number of restarts: the heap grows by whole segments (64 KiB under Wine).
 constexpr long long kPrivateSlack = 128 * 1024;
-// How often, and how far apart, the client's threads are counted while its relay thread ends.
-constexpr int kThreadLooks = 1000;
-constexpr DWORD kThreadLookInterval = 10;
 
 constexpr const char* kNoAnswer = "0 -";
 const std::string kContextsOpen = "info " + std::to_string(WTI_STATUS) + " " + std::to_string(STA_CONTEXTS);
@@ -141,11 +142,11 @@ constexpr RestartKind kRound[] = {
 };
 
 // How long the application waited, per kind: for its calls while no service ran, and from the
-// new service's ready state to the first WTInfo answer.
+// new service's ready state to the first packet through the context opened before.
 struct Timing {
     unsigned restarts = 0;
     ULONGLONG whileDown = 0;
-    ULONGLONG toAnswer = 0;
+    ULONGLONG toPacket = 0;
 };
 
 // Tracing on before any client loads the library, which reads it at load.
@@ -186,19 +187,19 @@ protected:
         return reply;
     }
 
+    // The library learns of a killed service only from the one request that waits out its
+    // answer timeout; the next request on a context brings the contexts over. A service that
+    // ended closed the channel, and the library brings them over on its own.
     void RunRestart(const RestartKind& kind, Timing& timing)
     {
         SCOPED_TRACE(kind.name);
         m_client.TakeDebugStrings();
         const std::string context = Handle(m_context);
         const std::string readOld = "packets " + context + " 1 " + std::to_string(kFullPacketSize);
-        if (kind.kill) {
+        if (kind.kill)
             m_sim->Kill();
-        } else {
-            const long long threads = ReadCounts(m_client).threads;
+        else
             ASSERT_EQ(m_sim->End(), 0u);
-            ASSERT_TRUE(RelayThreadEnded(threads)) << "the closed event ends the relay thread";
-        }
         m_sim.reset();
 
         const ULONGLONG down = GetTickCount64();
@@ -208,38 +209,32 @@ protected:
         }
         timing.whileDown += GetTickCount64() - down;
 
+        m_client.Command("messages");
         m_sim.emplace();
         const ULONGLONG ready = GetTickCount64();
-        EXPECT_EQ(FirstAnswer(m_client, kDevices), "4 " + Le32Hex(1));
-        timing.toAnswer += GetTickCount64() - ready;
+        if (kind.kill) {
+            EXPECT_EQ(FirstAnswer(m_client, kDevices), "4 " + Le32Hex(1));
+            EXPECT_EQ(m_client.Command(readOld), kNoAnswer) << "the new context's queue is empty";
+        }
+        ASSERT_EQ(m_sim->Command("wait-context 20000 " + m_client.Command("pid")).rfind("ok 0x", 0), 0u)
+            << "the context is open and enabled on the new service";
+        ASSERT_EQ(m_sim->Command(kPen), "ok");
+        m_client.Await(WT_PACKET);
+        timing.toPacket += GetTickCount64() - ready;
         ++timing.restarts;
-        EXPECT_EQ(m_client.Command(kContextsOpen), "4 " + Le32Hex(0)) << "a new service, without the old context";
-
-        // The old context is gone with its service; WTClose answers TRUE for any handle.
-        EXPECT_EQ(m_client.Command(readOld), kNoAnswer);
-        EXPECT_EQ(m_client.Command("get A " + context).substr(0, 2), "0 ");
-        EXPECT_EQ(m_client.Command("enable " + context + " 1"), "0");
-        EXPECT_EQ(m_client.Command("close " + context), "1");
-
-        OpenAndReadAPacket();
+        const std::vector<Message> packets = Only(ParseMessages(m_client.Command("messages")), WT_PACKET);
+        ASSERT_FALSE(packets.empty());
+        EXPECT_EQ(static_cast<unsigned>(packets.front().lparam), m_context) << "WT_PACKET names the handle it had";
+        EXPECT_EQ(packets.front().wparam, 1u);
+        ExpectPenPacket(ParsePacket(m_client.Command("packet " + context + " 1 " + std::to_string(kFullPacketSize))),
+                        m_context);
+        EXPECT_EQ(m_client.Command(kContextsOpen), "4 " + Le32Hex(1)) << "one context, not two";
 
         // No request waits out its answer timeout: a killed service is seen gone, a service that
         // ended closed its channel, which the next request sees before it goes.
         const auto lines = m_client.TakeDebugStrings();
         EXPECT_EQ(Count(lines, kTimeoutLine), 0u);
         EXPECT_EQ(Count(lines, kClosedReadLine), 0u) << "no request went over the closed channel";
-    }
-
-    // Waits until the client runs fewer threads than `before`: its relay thread has seen the
-    // channel closed and ended.
-    bool RelayThreadEnded(long long before)
-    {
-        for (int look = 0; look < kThreadLooks; ++look) {
-            if (ReadCounts(m_client).threads < before)
-                return true;
-            Sleep(kThreadLookInterval);
-        }
-        return false;
     }
 
     void RunRestarts(unsigned count, std::map<std::string, Timing>& timings)
@@ -255,6 +250,86 @@ protected:
     ContextClient m_client;
     unsigned m_context = 0;
 };
+
+// Every thread of a process held still for the object's life: a library that would reconnect
+// on its own waits, so that another process reconnects first.
+class SuspendedProcess {
+public:
+    explicit SuspendedProcess(DWORD process) : m_process(process) { ForEachThread(SuspendThread); }
+    ~SuspendedProcess() { ForEachThread(ResumeThread); }
+    SuspendedProcess(const SuspendedProcess&) = delete;
+    SuspendedProcess& operator=(const SuspendedProcess&) = delete;
+
+private:
+    void ForEachThread(DWORD(WINAPI* step)(HANDLE)) const
+    {
+        const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        ASSERT_NE(snapshot, INVALID_HANDLE_VALUE);
+        THREADENTRY32 entry = {};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = Thread32First(snapshot, &entry); more; more = Thread32Next(snapshot, &entry)) {
+            if (entry.th32OwnerProcessID != m_process)
+                continue;
+            if (const HANDLE thread = OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID)) {
+                step(thread);
+                CloseHandle(thread);
+            }
+        }
+        CloseHandle(snapshot);
+    }
+    DWORD m_process;
+};
+
+// The one packet of a reading, through the handle the application holds, in its message and its
+// record.
+void ExpectPacketThrough(ContextClient& client, unsigned context)
+{
+    client.Await(WT_PACKET);
+    const std::vector<Message> packets = Only(ParseMessages(client.Command("messages")), WT_PACKET);
+    ASSERT_FALSE(packets.empty());
+    EXPECT_EQ(static_cast<unsigned>(packets.front().lparam), context);
+    ExpectPenPacket(ParsePacket(client.Command("packet " + Handle(context) + " 1 " + std::to_string(kFullPacketSize))),
+                    context);
+}
+
+// Two applications whose contexts come back in the other order: the second application's
+// context takes, on the new service, the handle the first one's had, and each application goes
+// on through the handle it holds, the new service's handle hidden from it in both directions.
+TEST_F(Restart, HandlesThatChangePlacesOnTheNewServiceStayTheApplicationsOwn)
+{
+    OpenAndReadAPacket();
+    ContextClient second;
+    second.Command("messages");
+    const unsigned secondContext = second.Open("");
+    ASSERT_NE(secondContext, 0u);
+    ASSERT_NE(secondContext, m_context);
+    const std::string firstPid = m_client.Command("pid");
+    const std::string secondPid = second.Command("pid");
+    char firstService[16];
+    std::snprintf(firstService, sizeof firstService, "0x%04X", m_context);
+    char secondService[16];
+    std::snprintf(secondService, sizeof secondService, "0x%04X", secondContext);
+
+    ASSERT_EQ(m_sim->End(), 0u);
+    m_sim.reset();
+    m_client.Command("messages");
+    second.Command("messages");
+    {
+        SuspendedProcess first(static_cast<DWORD>(std::stoul(firstPid)));
+        m_sim.emplace();
+        EXPECT_EQ(m_sim->Command("wait-context 20000 " + secondPid), "ok " + std::string(firstService) + " " + secondPid)
+            << "the second application's context has the first one's handle";
+        ASSERT_EQ(m_sim->Command(kPen), "ok");
+        ExpectPacketThrough(second, secondContext);
+        EXPECT_EQ(second.Command("enable " + Handle(secondContext) + " 1"), "1");
+    }
+    EXPECT_EQ(m_sim->Command("wait-context 20000 " + firstPid), "ok " + std::string(secondService) + " " + firstPid)
+        << "the first application's context has the second one's handle";
+    ASSERT_EQ(m_sim->Command(kPen), "ok");
+    ExpectPacketThrough(m_client, m_context);
+    EXPECT_EQ(m_client.Command("close " + Handle(m_context)), "1");
+    EXPECT_EQ(second.Command(kContextsOpen), "4 " + Le32Hex(1)) << "the first application closed its own context";
+}
 
 TEST_F(Restart, TheApplicationKeepsWorkingThroughEveryKindOfRestartAndHoldsNoMore)
 {
@@ -272,8 +347,8 @@ TEST_F(Restart, TheApplicationKeepsWorkingThroughEveryKindOfRestartAndHoldsNoMor
                 restarts, before.handles, after.handles, before.threads, after.threads, before.privateBytes,
                 after.privateBytes, before.mappedBytes, after.mappedBytes);
     for (const auto& [name, timing] : timings)
-        std::printf("%s: %u restarts, %llu ms per restart while down, %llu ms from ready to the first answer\n",
-                    name.c_str(), timing.restarts, timing.whileDown / timing.restarts, timing.toAnswer / timing.restarts);
+        std::printf("%s: %u restarts, %llu ms per restart while down, %llu ms from ready to the first packet\n",
+                    name.c_str(), timing.restarts, timing.whileDown / timing.restarts, timing.toPacket / timing.restarts);
     ASSERT_GT(before.handles, 0) << "the handle table could not be read";
     EXPECT_EQ(after.handles, before.handles);
     EXPECT_EQ(after.threads, before.threads);
@@ -294,6 +369,8 @@ TEST_F(Restart, AContextOfAnotherApplicationIsNeverReadByThisOne)
     ASSERT_EQ(m_sim->Command(kPen), "ok");
     owner.Await(WT_PACKET);
     EXPECT_EQ(m_client.Command("packets " + Handle(first) + " 1 8"), kNoAnswer);
+    // Closed, it is not brought over to the new service, which may then hand out its handle.
+    ASSERT_EQ(owner.Command("close " + Handle(first)), "1");
 
     ASSERT_EQ(m_sim->End(), 0u);
     m_sim.emplace();

@@ -299,8 +299,8 @@ TEST(TabletSim, APlayedStrokeArrivesInTheContextsQueueWithItsMessages)
 TEST(TabletSim, WaitContextAnswersOnceAContextIsEnabled)
 {
     RunningSim sim;
-    for (const char* wrong : {"wait-context", "wait-context soon", "wait-context 1 2"})
-        EXPECT_EQ(sim.process.Command(wrong), "error usage: wait-context MS") << wrong;
+    for (const char* wrong : {"wait-context", "wait-context soon", "wait-context 1 2 3", "wait-context 1 whose"})
+        EXPECT_EQ(sim.process.Command(wrong), "error usage: wait-context MS [PID]") << wrong;
     EXPECT_EQ(sim.process.Command("wait-context 0"), "error no context enabled in 0 ms");
 
     // Made, as the library makes a context, disabled: not yet one that takes the pen.
@@ -320,6 +320,11 @@ TEST(TabletSim, WaitContextAnswersOnceAContextIsEnabled)
     ASSERT_EQ(Ask(client, ECommand::Set, status, {0, 0}).status, 0);
     EXPECT_EQ(sim.process.ReadLine(), expected);
     EXPECT_EQ(sim.process.Command("wait-context 0"), expected);
+
+    // Asked for one process's context: this one's is found, another's is not there.
+    EXPECT_EQ(sim.process.Command("wait-context 0 " + std::to_string(GetCurrentProcessId())), expected);
+    EXPECT_EQ(sim.process.Command("wait-context 0 " + std::to_string(GetCurrentProcessId() + 4)),
+              "error no context enabled in 0 ms");
 }
 
 // The service control manager's view of OTabletServiceQor, removed again at the end.

@@ -66,7 +66,7 @@ protected:
     {
         SemaphorePtr lock = qor::link::g_channelLock;
         StSemaphoreLock guard(lock);
-        return qor::link::g_channel.client ? qor::link::g_channel.generation : 0;
+        return qor::link::g_channel.client ? qor::link::g_channel.generation.load() : 0u;
     }
 };
 
