@@ -20,7 +20,7 @@ namespace qor::test {
 namespace {
 
 constexpr const char* kNoOem = "0 4008636142";  // FALSE, the out value untouched (0xEEEEEEEE)
-constexpr const char* kOemRequest = "cmd=Get keys=2/0/1,165/0/0";
+constexpr const char* kOemRequest = "cmd=Get keys=2/0/0,165/0/0";
 const std::string kTimeoutLine = "Shared memory timeout failure (delete)\r\n";
 const std::string kEndedLine = "Shared memory service ended (delete)\r\n";
 const std::string kRelayEndedLine = "Shared memory service ended\r\n";
@@ -55,7 +55,7 @@ protected:
     void Connect()
     {
         ASSERT_EQ(m_client.Command("load"), "ok");
-        ASSERT_EQ(m_client.Command("oem 1"), "1 0");
+        ASSERT_EQ(m_client.Command("oem 0"), "1 0");
     }
 
     bool LoggedEventually(const std::string& text, std::size_t count)
@@ -72,7 +72,7 @@ protected:
     void ExpectANewChannel()
     {
         m_sim.emplace(GetParam().options);
-        EXPECT_EQ(m_client.Command("oem 1"), "1 0");
+        EXPECT_EQ(m_client.Command("oem 0"), "1 0");
         EXPECT_TRUE(Contains(m_client.TakeDebugStrings(), kReopenedLine));
     }
 
@@ -86,7 +86,7 @@ TEST_P(DeadService, FailsTheCallThatWaitsForItsAnswer)
     Connect();
     ASSERT_EQ(m_sim->Command("fault no-answer count=1"), "ok");
     const std::size_t asked = m_sim->Requests(kOemRequest).size();
-    m_client.Send("oem 1");
+    m_client.Send("oem 0");
     ASSERT_TRUE(LoggedEventually(kOemRequest, asked + 1)) << "the call reached the service";
     const ULONGLONG killed = GetTickCount64();
     m_sim->Kill();

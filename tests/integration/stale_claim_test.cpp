@@ -48,7 +48,7 @@ TEST_P(StaleClaim, DoesNotKeepTheNextClientOut)
 
     LinkClient next;
     ASSERT_EQ(next.Command("load"), "ok");
-    EXPECT_EQ(next.Command("oem 1"), "1 0") << "its first call";
+    EXPECT_EQ(next.Command("oem 0"), "1 0") << "its first call";
     EXPECT_EQ(m_sim.Command("clients"), "ok " + std::to_string(next.Id()));
 }
 
