@@ -165,7 +165,7 @@ bool RelayLoop(uint32_t generation)
             // Nothing to set: an exchange under way watches the service itself.
             TRACE_DEBUG("Shared memory service ended\r\n");
             MarkClosedByService(generation);
-            return DetachToWatch(generation);
+            return false;
         }
         if (signal != kChannelOtherRequest)
             return false;
