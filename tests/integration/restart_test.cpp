@@ -331,6 +331,22 @@ TEST_F(Restart, HandlesThatChangePlacesOnTheNewServiceStayTheApplicationsOwn)
     EXPECT_EQ(second.Command(kContextsOpen), "4 " + Le32Hex(1)) << "the first application closed its own context";
 }
 
+// A new service without the tablet the context was opened on refuses to open it again: the
+// context is closed, and its owner hears so under the handle it holds.
+TEST_F(Restart, AContextTheNewServiceRefusesIsClosedAndItsOwnerTold)
+{
+    OpenAndReadAPacket();
+    ASSERT_EQ(m_sim->End(), 0u);
+    m_sim.reset();
+    m_client.Command("messages");
+    m_sim.emplace(L"--config \"" + ServiceDirectory() + L"\\configs\\two-tablets.ini\"");  // tablets 3 and 7
+    m_client.Await(WT_CTXCLOSE);
+    const std::vector<Message> closed = Only(ParseMessages(m_client.Command("messages")), WT_CTXCLOSE);
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(static_cast<unsigned>(closed.front().wparam), m_context);
+    EXPECT_EQ(m_client.Command(kContextsOpen), "4 " + Le32Hex(0)) << "nothing open on the new service";
+}
+
 TEST_F(Restart, TheApplicationKeepsWorkingThroughEveryKindOfRestartAndHoldsNoMore)
 {
     OpenAndReadAPacket();
