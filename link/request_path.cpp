@@ -6,6 +6,7 @@
 #include "link/channel_state.h"
 #include "link/event_packet.h"
 #include "link/localised_message_box.h"
+#include "link/new_service_watch.h"
 #include "link/queue_attachment.h"
 #include "link/registry.h"
 #include "link/relay_thread.h"
@@ -76,6 +77,17 @@ bool PackRequest(CEventPacket& packet, uint8_t* area, uint32_t size)
 bool ChannelIsDead(int signal)
 {
     return signal == kChannelTimeout || signal == kChannelClosed || signal == kChannelServiceEnded;
+}
+
+// A channel that stopped answering goes; after a service that ended (rather than one that hangs)
+// the contexts are brought over to the next one as soon as it is there.
+void DropDeadChannel(int signal, uint32_t generation)
+{
+    if (!ChannelIsDead(signal))
+        return;
+    TearDownChannel(generation);
+    if (signal != kChannelTimeout)
+        WatchForNewService();
 }
 
 void TraceFailedRead(int signal)
@@ -165,8 +177,7 @@ uint16_t ActualTAAEventCall(CEventPacket& packet, bool showBox, uint32_t queueCa
         }
         TraceFailedRead(signal);
     }
-    if (ChannelIsDead(signal))
-        TearDownChannel(generation);
+    DropDeadChannel(signal, generation);
     return kStatusChannelFailure;
 }
 
@@ -202,8 +213,7 @@ uint32_t RawTAAEventCall(void* buffer, uint32_t size, bool showBox)
         }
         TraceFailedRead(signal);
     }
-    if (ChannelIsDead(signal))
-        TearDownChannel(generation);
+    DropDeadChannel(signal, generation);
     return 0;
 }
 

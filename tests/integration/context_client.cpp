@@ -331,6 +331,8 @@ std::string Run(const std::string& line)
     if (verb == "counts")
         return std::to_string(qor::test::OwnHandleCount()) + " " + std::to_string(qor::test::OwnThreadCount()) + " " +
                std::to_string(qor::test::CommittedPrivateBytes()) + " " + std::to_string(qor::test::MappedViewBytes());
+    if (verb == "handle-kinds")
+        return qor::test::OwnHandleKinds();
     if (!g_library)
         return "error not loaded";
     if (verb == "window") {

@@ -37,7 +37,7 @@ std::vector<Message> Only(const std::vector<Message>& messages, unsigned number)
     return found;
 }
 
-ContextClient::ContextClient() : m_client(ProgramDirectory(), L"context_client.exe")
+ContextClient::ContextClient(bool underDebugger) : m_client(ProgramDirectory(), L"context_client.exe", underDebugger)
 {
     if (m_client.Command("load") != "ok")
         throw std::runtime_error("context_client could not load the library");

@@ -21,7 +21,7 @@ std::vector<Message> Only(const std::vector<Message>& messages, unsigned number)
 
 class ContextClient {
 public:
-    ContextClient();
+    explicit ContextClient(bool underDebugger = true);
     std::string Command(const std::string& line) { return m_client.Command(line); }
     // A command whose reply is read later, for clients that answer together.
     void Send(const std::string& line) { m_client.Send(line); }

@@ -36,9 +36,9 @@ DWORD TabletSim::End()
     return m_process->WaitForExit();
 }
 
-LinkClient::LinkClient(const std::wstring& directory, const std::wstring& program)
+LinkClient::LinkClient(const std::wstring& directory, const std::wstring& program, bool underDebugger)
 {
-    m_process = std::make_unique<ChildProcess>(L"\"" + directory + L"\\" + program + L"\"", true);
+    m_process = std::make_unique<ChildProcess>(L"\"" + directory + L"\\" + program + L"\"", underDebugger);
 }
 
 bool LinkClient::CommandEventually(const std::string& line, const std::string& expected)

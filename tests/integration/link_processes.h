@@ -32,9 +32,10 @@ private:
 
 class LinkClient {
 public:
-    // `directory` holds the client program and the DLL beside it.
+    // `directory` holds the client program and the DLL beside it. Under the debug API its
+    // debugger output can be taken; without, it runs as an application runs.
     explicit LinkClient(const std::wstring& directory = ProgramDirectory(),
-                        const std::wstring& program = L"link_client.exe");
+                        const std::wstring& program = L"link_client.exe", bool underDebugger = true);
     std::string Command(const std::string& line, DWORD timeout = 20000) { return m_process->Command(line, timeout); }
     void Send(const std::string& line) { m_process->Send(line); }
     std::string ReadLine(DWORD timeout = 20000) { return m_process->ReadLine(timeout); }

@@ -24,6 +24,7 @@
 #include "include/wintab.h"
 #include "tests/integration/context_processes.h"
 #include "tests/support/client_requests.h"
+#include "tests/support/scratch.h"
 #include "tests/support/settings_registry.h"
 
 namespace qor::test {
@@ -40,6 +41,7 @@ const std::string kContextsOpen = "info " + std::to_string(WTI_STATUS) + " " + s
 const std::string kDevices = "info " + std::to_string(WTI_INTERFACE) + " " + std::to_string(IFC_NDEVICES);
 const std::string kTimeoutLine = "Shared memory timeout failure (delete)\r\n";
 const std::string kClosedReadLine = "Shared memory read failure\r\n";
+const std::string kServiceEndedLine = "Shared memory service ended";
 
 // context_client's base record: every item of the built-in pen but Z, as this application lays
 // it out: the handle as wide as a pointer (two 32-bit words in a 64-bit process, where the record
@@ -111,6 +113,7 @@ size_t Count(const std::vector<std::string>& lines, const std::string& line)
 }
 
 struct Counts {
+    std::string handleKinds;
     long long handles = 0;
     long long threads = 0;
     long long privateBytes = 0;
@@ -122,23 +125,27 @@ Counts ReadCounts(ContextClient& client)
     std::istringstream words(client.Command("counts"));
     Counts counts;
     words >> counts.handles >> counts.threads >> counts.privateBytes >> counts.mappedBytes;
+    counts.handleKinds = client.Command("handle-kinds");
     return counts;
 }
 
 struct RestartKind {
     const char* name;
     bool kill;
-    bool callWhileDown;  // the application calls while no service runs
+    bool callWhileDown;   // the application calls while no service runs
+    bool callAfterStart;  // and as soon as the new service is up, racing the library's own watch
 };
 
 // One round of restarts, repeated: each way the service may go, with the application calling
-// in the gap or only once the new service is up.
+// in the gap, at once when the new service is up, or not at all (the library reopens its
+// contexts on its own).
 constexpr RestartKind kRound[] = {
-    {"ended, calls while down", false, true},
-    {"ended, first call after the start", false, false},
-    {"killed, calls while down", true, true},
-    {"ended again, calls while down", false, true},
-    {"killed, first call after the start", true, false},
+    {"ended, calls while down", false, true, false},
+    {"ended, first call after the start", false, false, true},
+    {"killed, calls while down", true, true, false},
+    {"ended again, no call", false, false, false},
+    {"killed, first call after the start", true, false, true},
+    {"killed, no call", true, false, false},
 };
 
 // How long the application waited, per kind: for its calls while no service ran, and from the
@@ -149,10 +156,38 @@ struct Timing {
     ULONGLONG toPacket = 0;
 };
 
-// Tracing on before any client loads the library, which reads it at load.
-struct TraceOn {
-    TraceOn() { settings.Dword(L"TraceToDebugOut", 1); }
-    ScopedSettings settings;
+// The library's trace, on before any client loads the library (which reads the settings at
+// load), into a file: under the debug API Wine now and then leaves the handle of a debug event
+// behind in the client, which the handle count below would take for the library's.
+class TraceFile {
+public:
+    TraceFile() { m_settings.String(L"TraceFileName", m_base).Dword(L"TraceToDebugOut", 1); }
+
+    // The lines of the client with process id `pid` since the last take, each with its line end.
+    std::vector<std::string> TakeLines(const std::string& pid)
+    {
+        const std::string file = ReadWholeFile(m_base + std::wstring(pid.begin(), pid.end()) + L".txt");
+        std::vector<std::string> lines;
+        for (std::size_t at = m_read; at < file.size();) {
+            std::size_t end = file.find('\n', at);
+            if (end == std::string::npos)
+                break;  // a line still being written
+            std::string line = file.substr(at, end - at);
+            at = m_read = end + 1;
+            while (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            // After the time and the process and thread ids.
+            const std::size_t text = line.find(" -- ", line.find(" -- ") + 4);
+            lines.push_back((text == std::string::npos ? line : line.substr(text + 4)) + "\r\n");
+        }
+        return lines;
+    }
+
+private:
+    ScratchDirectory m_scratch;
+    std::wstring m_base = m_scratch.Path(L"trace");
+    ScopedSettings m_settings;
+    std::size_t m_read = 0;
 };
 
 class Restart : public ::testing::Test {
@@ -187,13 +222,13 @@ protected:
         return reply;
     }
 
-    // The library learns of a killed service only from the one request that waits out its
-    // answer timeout; the next request on a context brings the contexts over. A service that
-    // ended closed the channel, and the library brings them over on its own.
+    // Ended (the service closed its channel) or killed (its process is gone), the library sees it
+    // at once and brings the context over to the new service on its own, or with the
+    // application's first call if that comes first.
     void RunRestart(const RestartKind& kind, Timing& timing)
     {
         SCOPED_TRACE(kind.name);
-        m_client.TakeDebugStrings();
+        m_trace.TakeLines(m_pid);
         const std::string context = Handle(m_context);
         const std::string readOld = "packets " + context + " 1 " + std::to_string(kFullPacketSize);
         if (kind.kill)
@@ -212,12 +247,18 @@ protected:
         m_client.Command("messages");
         m_sim.emplace();
         const ULONGLONG ready = GetTickCount64();
-        if (kind.kill) {
+        if (kind.callAfterStart) {
             EXPECT_EQ(FirstAnswer(m_client, kDevices), "4 " + Le32Hex(1));
             EXPECT_EQ(m_client.Command(readOld), kNoAnswer) << "the new context's queue is empty";
         }
-        ASSERT_EQ(m_sim->Command("wait-context 20000 " + m_client.Command("pid")).rfind("ok 0x", 0), 0u)
-            << "the context is open and enabled on the new service";
+        // Less than the wait for tablet-sim's answer, so that a context that never comes back
+        // shows what the library did instead.
+        if (m_sim->Command("wait-context 15000 " + m_pid).rfind("ok 0x", 0) != 0) {
+            std::string trace;
+            for (const std::string& line : m_trace.TakeLines(m_pid))
+                trace += line;
+            FAIL() << "the context is not open and enabled on the new service; the library's trace:\n" << trace;
+        }
         ASSERT_EQ(m_sim->Command(kPen), "ok");
         m_client.Await(WT_PACKET);
         timing.toPacket += GetTickCount64() - ready;
@@ -232,7 +273,12 @@ protected:
 
         // No request waits out its answer timeout: a killed service is seen gone, a service that
         // ended closed its channel, which the next request sees before it goes.
-        const auto lines = m_client.TakeDebugStrings();
+        const auto lines = m_trace.TakeLines(m_pid);
+        if (kind.kill) {
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [](const std::string& line) { return line.rfind(kServiceEndedLine, 0) == 0; }))
+                << "the library saw the service's process end";
+        }
         EXPECT_EQ(Count(lines, kTimeoutLine), 0u);
         EXPECT_EQ(Count(lines, kClosedReadLine), 0u) << "no request went over the closed channel";
     }
@@ -245,9 +291,10 @@ protected:
         }
     }
 
-    TraceOn m_trace;
+    TraceFile m_trace;
     std::optional<TabletSim> m_sim{std::in_place};
-    ContextClient m_client;
+    ContextClient m_client{false};
+    const std::string m_pid = m_client.Command("pid");
     unsigned m_context = 0;
 };
 
@@ -366,7 +413,7 @@ TEST_F(Restart, TheApplicationKeepsWorkingThroughEveryKindOfRestartAndHoldsNoMor
         std::printf("%s: %u restarts, %llu ms per restart while down, %llu ms from ready to the first packet\n",
                     name.c_str(), timing.restarts, timing.whileDown / timing.restarts, timing.toPacket / timing.restarts);
     ASSERT_GT(before.handles, 0) << "the handle table could not be read";
-    EXPECT_EQ(after.handles, before.handles);
+    EXPECT_EQ(after.handles, before.handles) << "before: " << before.handleKinds << "\nafter: " << after.handleKinds;
     EXPECT_EQ(after.threads, before.threads);
     EXPECT_LE(after.privateBytes - before.privateBytes, kPrivateSlack);
     EXPECT_EQ(after.mappedBytes, before.mappedBytes) << "each channel's views are unmapped with it";

@@ -4,6 +4,7 @@
 
 #include <tlhelp32.h>
 
+#include <map>
 #include <vector>
 
 namespace qor::test {
@@ -42,12 +43,15 @@ std::set<unsigned long> OwnThreadIds()
     return ids;
 }
 
-unsigned long OwnHandleCount()
+namespace {
+
+// This process's entries of the system's handle table; nothing when it cannot be read.
+std::vector<SystemHandleEntry> OwnHandleEntries()
 {
     const auto query = reinterpret_cast<QuerySystemInformation>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation")));
     if (!query)
-        return 0;
+        return {};
     std::vector<unsigned char> buffer(1 << 16);
     for (;;) {
         ULONG needed = 0;
@@ -56,14 +60,53 @@ unsigned long OwnHandleCount()
         if (status == 0)
             break;
         if (buffer.size() > (64u << 20))
-            return 0;
+            return {};
         buffer.resize(buffer.size() * 2);
     }
     const auto* table = reinterpret_cast<const SystemHandleTable*>(buffer.data());
-    unsigned long count = 0;
+    std::vector<SystemHandleEntry> own;
     for (ULONG i = 0; i < table->count; ++i)
-        count += table->entries[i].processId == GetCurrentProcessId();
-    return count;
+        if (table->entries[i].processId == GetCurrentProcessId())
+            own.push_back(table->entries[i]);
+    return own;
+}
+
+// The name of the kind of object `handle` names, as NtQueryObject gives it.
+std::string KindOf(HANDLE handle)
+{
+    using QueryObject = LONG(WINAPI*)(HANDLE, ULONG, PVOID, ULONG, PULONG);
+    const auto query = reinterpret_cast<QueryObject>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryObject")));
+    constexpr ULONG kObjectTypeInformation = 2;
+    struct TypeName {
+        USHORT length;
+        USHORT maximumLength;
+        PWSTR buffer;
+    };
+    alignas(8) unsigned char information[1024] = {};
+    ULONG needed = 0;
+    if (!query || query(handle, kObjectTypeInformation, information, sizeof information, &needed) != 0)
+        return "?";
+    const auto* name = reinterpret_cast<const TypeName*>(information);
+    std::string kind;
+    for (USHORT i = 0; i < name->length / 2; ++i)
+        kind += static_cast<char>(name->buffer[i]);
+    return kind.empty() ? "?" : kind;
+}
+
+}  // namespace
+
+unsigned long OwnHandleCount() { return static_cast<unsigned long>(OwnHandleEntries().size()); }
+
+std::string OwnHandleKinds()
+{
+    std::map<std::string, unsigned long> kinds;
+    for (const SystemHandleEntry& entry : OwnHandleEntries())
+        ++kinds[KindOf(reinterpret_cast<HANDLE>(static_cast<uintptr_t>(entry.handle)))];
+    std::string text;
+    for (const auto& [kind, count] : kinds)
+        text += (text.empty() ? "" : " ") + kind + " " + std::to_string(count);
+    return text;
 }
 
 unsigned long LowestFreeTlsIndex()

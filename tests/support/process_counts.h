@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <set>
+#include <string>
 
 namespace qor::test {
 
@@ -13,6 +14,9 @@ std::set<unsigned long> OwnThreadIds();
 // Handles of this process, read from the system's handle table (GetProcessHandleCount answers 0
 // under Wine); 0 only when the table cannot be read.
 unsigned long OwnHandleCount();
+// The same handles by the kind of object they name ("Event 12 Section 3 ..."), to show what a
+// count that grew holds.
+std::string OwnHandleKinds();
 
 // The TLS index the next TlsAlloc would hand out: it grows when TLS slots leak.
 unsigned long LowestFreeTlsIndex();
