@@ -19,11 +19,12 @@ namespace {
 HCTX OpenInBook(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable)
 {
     BringContextsOver();
-    const HCTX opened = _WTOpen(hWnd, lpLogCtx, fEnable);
+    TabletsSeen seen;
+    const HCTX opened = _WTOpen(hWnd, lpLogCtx, fEnable, &seen);
     LOGCONTEXTA record{};
     if (opened)
         std::memcpy(&record, lpLogCtx, sizeof record);
-    return EnterContext(opened, hWnd, record, fEnable);
+    return EnterContext(opened, hWnd, record, fEnable, seen);
 }
 
 BOOL SetInBook(HCTX hCtx, LPLOGCONTEXTA lpLogCtx)
@@ -191,11 +192,12 @@ HCTX WINAPI WTRestore(HWND hWnd, LPVOID lpSaveInfo, BOOL fEnable)
 {
     return RunInFrame<HCTX>(nullptr, [&] {
         BringContextsOver();
-        const HCTX opened = _WTRestore(hWnd, lpSaveInfo, fEnable);
+        TabletsSeen seen;
+        const HCTX opened = _WTRestore(hWnd, lpSaveInfo, fEnable, &seen);
         LOGCONTEXTA record{};
         if (opened)
             std::memcpy(&record, lpSaveInfo, sizeof record);
-        const HCTX result = EnterContext(opened, hWnd, record, fEnable);
+        const HCTX result = EnterContext(opened, hWnd, record, fEnable, seen);
         DumpCallRecord("WTRestore", AsDword(result), lpSaveInfo, fEnable, kDumpCategoryHandleResult, 0, 0);
         LogCallResult("WTRestore", 13, AsDword(result), GetCurrentThreadId(), 0, fEnable);
         return result;

@@ -36,15 +36,13 @@ struct BookEntry {
     bool enabled = false;
     std::int64_t rank = 0;  // overlap order: higher is nearer the top
     int queueSize = 0;      // 0 until the application sizes the queue
+    TabletsSeen tablets;    // by the context's last open
 };
 
 struct Book {
     CShortLock lock;      // the fields below
     CShortLock recovery;  // one thread brings the book over at a time
     std::vector<BookEntry> entries;
-    // System IDs of the tablets of the service the last recovery found; an open does not ask, so
-    // that its requests stay what they were.
-    std::vector<std::int32_t> tablets;
     std::int64_t top = 0;
     std::int64_t bottom = 0;
     std::atomic<bool> recovering{false};
@@ -104,15 +102,6 @@ void ChangeEntry(HCTX application, Edit&& change)
     StShortLock guard(g_book.lock);
     if (BookEntry* entry = EntryOf(application))
         change(*entry);
-}
-
-std::vector<std::int32_t> ServiceTablets()
-{
-    const TabletRange range = AllTabletIndices();
-    std::vector<std::int32_t> ids;
-    for (std::uint32_t index = 0; index < std::min(range.count, kMostTabletIndices); ++index)
-        ids.push_back(GetTabletSystemID(index));
-    return ids;
 }
 
 // A message to the owner of a context of this process: never to another process's window.
@@ -182,14 +171,15 @@ std::vector<BookEntry> StaleEntries(std::uint32_t generation)
     return stale;
 }
 
-enum class Reopen { Done, Refused, ChannelLost };
+enum class Reopen { Done, TabletsChanged, Refused, ChannelLost };
 
 // Opens the entry's context again on channel `generation`, disabled until the book maps its new
 // handle, so that no packet comes under a handle the application does not know.
 Reopen ReopenOne(const BookEntry& old, std::uint32_t generation)
 {
     LOGCONTEXTA record = old.record;
-    const HCTX opened = _WTOpen(old.owner, &record, FALSE);
+    TabletsSeen seen;
+    const HCTX opened = _WTOpen(old.owner, &record, FALSE, &seen);
     if (ChannelGeneration() != generation)
         return Reopen::ChannelLost;
     if (!opened)
@@ -199,10 +189,11 @@ Reopen ReopenOne(const BookEntry& old, std::uint32_t generation)
     ChangeEntry(AsHCtx(old.application), [&](BookEntry& entry) {
         entry.service = Value(opened);
         entry.generation = generation;
+        entry.tablets = seen;
     });
     if (old.enabled)
         _WTEnable(opened, TRUE);
-    return Reopen::Done;
+    return seen == old.tablets ? Reopen::Done : Reopen::TabletsChanged;
 }
 
 void Refuse(const BookEntry& old)
@@ -238,7 +229,7 @@ struct RecoveringFlag {
 
 }  // namespace
 
-HCTX EnterContext(HCTX opened, HWND owner, const LOGCONTEXTA& record, BOOL enabled)
+HCTX EnterContext(HCTX opened, HWND owner, const LOGCONTEXTA& record, BOOL enabled, const TabletsSeen& seen)
 {
     if (!opened)
         return nullptr;
@@ -253,6 +244,7 @@ HCTX EnterContext(HCTX opened, HWND owner, const LOGCONTEXTA& record, BOOL enabl
     entry.owner = owner;
     entry.enabled = enabled != FALSE;
     entry.rank = ++g_book.top;
+    entry.tablets = seen;
     try {
         g_book.entries.push_back(entry);
     } catch (const std::bad_alloc&) {
@@ -342,6 +334,7 @@ bool BringContextsOver()
     const std::vector<BookEntry> stale = StaleEntries(generation);
     if (stale.empty())
         return true;
+    bool tabletsChanged = false;
     {
         RecoveringFlag flag;
         for (const BookEntry& old : stale) {
@@ -350,16 +343,10 @@ bool BringContextsOver()
                 return false;
             if (reopened == Reopen::Refused)
                 Refuse(old);
+            tabletsChanged |= reopened == Reopen::TabletsChanged;
         }
     }
-    std::vector<std::int32_t> tablets = ServiceTablets();
-    bool changed = false;
-    {
-        StShortLock guard(g_book.lock);
-        changed = !g_book.tablets.empty() && tablets != g_book.tablets;
-        g_book.tablets = std::move(tablets);
-    }
-    if (changed)
+    if (tabletsChanged)
         TellOwnersTabletsChanged();
     TRACE_DEBUG("BringContextsOver - %u contexts on channel %u\r\n", static_cast<unsigned>(stale.size()),
                 static_cast<unsigned>(generation));

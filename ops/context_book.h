@@ -5,16 +5,19 @@
 // by the relay side's watch), each context is opened again on the new service in its old overlap
 // order, with the record as last set, its queue size, enabled state and owner window. A context
 // the new service refuses is closed and its owner told (WT_CTXCLOSE); owners are told when the
-// new service's tablets differ from the old (WT_INFOCHANGE).
+// tablets a reopen finds differ from those the context's last open found (WT_INFOCHANGE): how
+// many are switched on, or the system ID at a tablet index the open looked at.
 #pragma once
 
 #include <cstdint>
 
 #include "include/wintab.h"
+#include "ops/operations.h"
 
-// Takes a context just opened on the service (null passes through): the handle the application
-// is given, the service's own unless another context of this process already goes by it.
-HCTX EnterContext(HCTX opened, HWND owner, const LOGCONTEXTA& record, BOOL enabled);
+// Takes a context just opened on the service (null passes through), with what its open saw of
+// the tablets: the handle the application is given, the service's own unless another context of
+// this process already goes by it.
+HCTX EnterContext(HCTX opened, HWND owner, const LOGCONTEXTA& record, BOOL enabled, const TabletsSeen& seen);
 void LeaveContext(HCTX application);
 
 // What the application changed, so that a reopen repeats it.

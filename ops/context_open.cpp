@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <tuple>
 
 #include "access/answer_data.h"
 #include "access/device_counts.h"
@@ -25,6 +26,7 @@ using qor::kStatusRequestFailed;
 namespace {
 
 constexpr std::size_t kTableSize = 16;  // per-tablet handles, by tablet index
+static_assert(std::tuple_size_v<decltype(TabletsSeen::systemIds)> == kTableSize);
 constexpr UINT kAnyDevice = 0xFFFFFFFF;
 constexpr int kSwitchedOnTablets = 2;    // count mode: the tablets switched on
 constexpr UINT kLowestMsgBase = 0x400;   // below it lie the system's own messages
@@ -264,7 +266,7 @@ bool ChooseRange(OpenCopies& copies, const LOGCONTEXTA& record)
 
 }  // namespace
 
-HCTX _WTOpen(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable)
+HCTX _WTOpen(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable, TabletsSeen* seen)
 {
     if (lpLogCtx == nullptr) {
         TRACE_DEBUG("_WTOpen - NULL lpContext_I\r\n");
@@ -281,9 +283,10 @@ HCTX _WTOpen(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable)
     OpenCopies copies;
     copies.systemIds.fill(-1);
     const std::uint32_t switchedOn = GetNumTablets(kSwitchedOnTablets);
+    std::int32_t firstSystemId = -1;
     if (record.lcDevice == kAnyDevice) {
         if (switchedOn <= 1)
-            record.lcDevice = static_cast<UINT>(GetTabletSystemID(0));
+            record.lcDevice = static_cast<UINT>(firstSystemId = GetTabletSystemID(0));
         else
             copies.spansAll = true;
     }
@@ -306,10 +309,16 @@ HCTX _WTOpen(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable)
         DestroyCopies(copies);
         return nullptr;
     }
+    if (seen) {
+        seen->switchedOn = switchedOn;
+        seen->systemIds = copies.systemIds;
+        if (seen->systemIds[0] == -1)
+            seen->systemIds[0] = firstSystemId;
+    }
     return opened;
 }
 
-HCTX _WTRestore(HWND hWnd, LPVOID lpSaveInfo, BOOL fEnable)
+HCTX _WTRestore(HWND hWnd, LPVOID lpSaveInfo, BOOL fEnable, TabletsSeen* seen)
 {
     if (hWnd == nullptr) {
         TRACE_DEBUG("_WTRestore - NULL hWnd_I\r\n");
@@ -324,5 +333,5 @@ HCTX _WTRestore(HWND hWnd, LPVOID lpSaveInfo, BOOL fEnable)
         return nullptr;
     }
     // The save block is the record WTSave wrote.
-    return _WTOpen(hWnd, static_cast<LPLOGCONTEXTA>(lpSaveInfo), fEnable);
+    return _WTOpen(hWnd, static_cast<LPLOGCONTEXTA>(lpSaveInfo), fEnable, seen);
 }

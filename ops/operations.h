@@ -2,9 +2,20 @@
 // tablet service and answers the Wintab result, 0 meaning failure.
 #pragma once
 
+#include <array>
+#include <cstdint>
+
 #include "include/wintab.h"
 
-HCTX _WTOpen(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable);
+// What an open learned of the service's tablets on its way, asking nothing more for it: how many
+// are switched on, and the system ID of each tablet index it looked at (−1 where it did not).
+struct TabletsSeen {
+    std::uint32_t switchedOn = 0;
+    std::array<std::int32_t, 16> systemIds{};
+    bool operator==(const TabletsSeen&) const = default;
+};
+
+HCTX _WTOpen(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable, TabletsSeen* seen = nullptr);
 BOOL _WTClose(HCTX hCtx);
 BOOL _WTEnable(HCTX hCtx, BOOL fEnable);
 BOOL _WTOverlap(HCTX hCtx, BOOL fToTop);
@@ -12,7 +23,7 @@ BOOL _WTGet(HCTX hCtx, LPLOGCONTEXTA lpLogCtx);
 BOOL _WTSet(HCTX hCtx, LPLOGCONTEXTA lpLogCtx);
 BOOL _WTExtGet(HCTX hCtx, UINT wExt, LPVOID lpData);
 BOOL _WTExtSet(HCTX hCtx, UINT wExt, LPVOID lpData);
-HCTX _WTRestore(HWND hWnd, LPVOID lpSaveInfo, BOOL fEnable);
+HCTX _WTRestore(HWND hWnd, LPVOID lpSaveInfo, BOOL fEnable, TabletsSeen* seen = nullptr);
 
 int _WTPacketsGet(HCTX hCtx, int cMaxPkts, LPVOID lpPkts);
 BOOL _WTPacket(HCTX hCtx, UINT wSerial, LPVOID lpPkt);

@@ -26,12 +26,9 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -44,8 +41,18 @@ namespace {
 
 HMODULE g_library = nullptr;
 HWND g_window = nullptr;
-std::mutex g_lock;
-std::condition_variable g_recorded;
+// Windows' own lock and condition variable: the thread runtime's make kernel objects at their
+// first contention, which the handle counts of the tests would take for the library's.
+SRWLOCK g_lock = SRWLOCK_INIT;
+CONDITION_VARIABLE g_recorded = CONDITION_VARIABLE_INIT;
+
+class RecordLock {
+public:
+    RecordLock() { AcquireSRWLockExclusive(&g_lock); }
+    ~RecordLock() { ReleaseSRWLockExclusive(&g_lock); }
+    RecordLock(const RecordLock&) = delete;
+    RecordLock& operator=(const RecordLock&) = delete;
+};
 std::vector<MSG> g_messages;
 unsigned char g_saveBlock[sizeof(LOGCONTEXTA)];
 
@@ -68,9 +75,9 @@ DWORD WINAPI WindowThread(LPVOID ready)
     MSG message;
     while (GetMessageA(&message, nullptr, 0, 0) > 0) {
         if (message.hwnd == g_window) {
-            std::lock_guard<std::mutex> lock(g_lock);
+            RecordLock lock;
             g_messages.push_back(message);
-            g_recorded.notify_all();
+            WakeAllConditionVariable(&g_recorded);
         }
         DispatchMessageA(&message);
     }
@@ -205,21 +212,26 @@ std::string Wait(std::istream& words)
     UINT number = 0;
     size_t count = 0;
     words >> number >> count;
-    std::unique_lock<std::mutex> lock(g_lock);
-    const bool arrived = g_recorded.wait_for(lock, std::chrono::seconds(20), [&] {
+    const ULONGLONG deadline = GetTickCount64() + 20000;
+    RecordLock lock;
+    for (;;) {
         size_t seen = 0;
         for (const MSG& message : g_messages)
             seen += message.message == number ? 1 : 0;
-        return seen >= count;
-    });
-    return arrived ? "ok" : "timeout";
+        if (seen >= count)
+            return "ok";
+        const ULONGLONG now = GetTickCount64();
+        if (now >= deadline)
+            return "timeout";
+        SleepConditionVariableSRW(&g_recorded, &g_lock, static_cast<DWORD>(deadline - now), 0);
+    }
 }
 
 std::string Messages()
 {
     // Messages posted so far have been dispatched once a message sent after them returns.
     SendMessageA(g_window, WM_NULL, 0, 0);
-    std::lock_guard<std::mutex> lock(g_lock);
+    RecordLock lock;
     std::string text;
     for (const MSG& message : g_messages) {
         char entry[64];
@@ -340,10 +352,6 @@ std::string Run(const std::string& line)
         CloseHandle(CreateThread(nullptr, 0, WindowThread, ready, 0, nullptr));
         WaitForSingleObject(ready, INFINITE);
         CloseHandle(ready);
-        // The thread runtime makes a condition variable's semaphores at its first wait: made now,
-        // they do not show up later as handles the process gained.
-        std::unique_lock<std::mutex> lock(g_lock);
-        g_recorded.wait_for(lock, std::chrono::milliseconds(0));
         return std::to_string(reinterpret_cast<uintptr_t>(g_window));
     }
     if (verb == "open")

@@ -263,7 +263,9 @@ protected:
         m_client.Await(WT_PACKET);
         timing.toPacket += GetTickCount64() - ready;
         ++timing.restarts;
-        const std::vector<Message> packets = Only(ParseMessages(m_client.Command("messages")), WT_PACKET);
+        const std::vector<Message> messages = ParseMessages(m_client.Command("messages"));
+        EXPECT_TRUE(Only(messages, WT_INFOCHANGE).empty()) << "the same tablets as before";
+        const std::vector<Message> packets = Only(messages, WT_PACKET);
         ASSERT_FALSE(packets.empty());
         EXPECT_EQ(static_cast<unsigned>(packets.front().lparam), m_context) << "WT_PACKET names the handle it had";
         EXPECT_EQ(packets.front().wparam, 1u);
@@ -376,6 +378,38 @@ TEST_F(Restart, HandlesThatChangePlacesOnTheNewServiceStayTheApplicationsOwn)
     ExpectPacketThrough(m_client, m_context);
     EXPECT_EQ(m_client.Command("close " + Handle(m_context)), "1");
     EXPECT_EQ(second.Command(kContextsOpen), "4 " + Le32Hex(1)) << "the first application closed its own context";
+}
+
+// A new service with other tablets than the old: the context comes back, and its owner hears
+// once that the tablets changed.
+TEST_F(Restart, AnOwnerHearsWhenTheNewServiceHasOtherTablets)
+{
+    OpenAndReadAPacket();
+    ASSERT_EQ(m_sim->End(), 0u);
+    m_sim.reset();
+    m_client.Command("messages");
+    // two-tablets.ini with its tablet 3 as tablet 0: another tablet 0, beside tablet 7.
+    ScratchDirectory scratch;
+    const std::wstring config = scratch.Path(L"tablets-0-and-7.ini");
+    std::string text = ReadWholeFile(ServiceDirectory() + L"\\configs\\two-tablets.ini");
+    for (const std::string section : {"[tablet ", "[transducer ", "[control "})
+        for (std::size_t at = text.find(section + "3"); at != std::string::npos; at = text.find(section + "3", at))
+            text[at + section.size()] = '0';
+    FILE* file = _wfopen(config.c_str(), L"wb");
+    ASSERT_NE(file, nullptr);
+    ASSERT_EQ(std::fwrite(text.data(), 1, text.size(), file), text.size());
+    std::fclose(file);
+    m_sim.emplace(L"--config \"" + config + L"\"");
+
+    m_client.Await(WT_INFOCHANGE);
+    ASSERT_EQ(m_sim->Command("wait-context 15000 " + m_pid).rfind("ok 0x", 0), 0u);
+    const std::vector<Message> messages = ParseMessages(m_client.Command("messages"));
+    const std::vector<Message> changes = Only(messages, WT_INFOCHANGE);
+    ASSERT_EQ(changes.size(), 1u);
+    EXPECT_EQ(changes.front().wparam, 0u);
+    EXPECT_EQ(static_cast<unsigned long>(changes.front().lparam), static_cast<unsigned long>(MAKELPARAM(WTI_DEVICES, 0)));
+    EXPECT_TRUE(Only(messages, WT_CTXCLOSE).empty());
+    EXPECT_EQ(m_client.Command(kContextsOpen), "4 " + Le32Hex(1));
 }
 
 // A new service without the tablet the context was opened on refuses to open it again: the
