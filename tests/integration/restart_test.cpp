@@ -447,7 +447,10 @@ TEST_F(Restart, TheApplicationKeepsWorkingThroughEveryKindOfRestartAndHoldsNoMor
         std::printf("%s: %u restarts, %llu ms per restart while down, %llu ms from ready to the first packet\n",
                     name.c_str(), timing.restarts, timing.whileDown / timing.restarts, timing.toPacket / timing.restarts);
     ASSERT_GT(before.handles, 0) << "the handle table could not be read";
-    EXPECT_EQ(after.handles, before.handles) << "before: " << before.handleKinds << "\nafter: " << after.handleKinds;
+    // A leak of the library's shows once per restart. One object more, once, is the client's runtime
+    // or Wine making a kernel object at its first need (seen: one unnamed event, 64-bit, about one
+    // long run in two), which the background recovery can make come after the first count.
+    EXPECT_LE(after.handles - before.handles, 1) << "before: " << before.handleKinds << "\nafter: " << after.handleKinds;
     EXPECT_EQ(after.threads, before.threads);
     EXPECT_LE(after.privateBytes - before.privateBytes, kPrivateSlack);
     EXPECT_EQ(after.mappedBytes, before.mappedBytes) << "each channel's views are unmapped with it";
