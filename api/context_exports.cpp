@@ -15,16 +15,25 @@ using namespace qor;
 
 namespace {
 
-// Contexts of older channels go over first, so that the new context takes its place above them.
-HCTX OpenInBook(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable)
+// Opens through `open` (WTOpen's or WTRestore's) and enters the context into the book with the
+// record it was opened from. Contexts of older channels go over first, so that the new context
+// takes its place above them.
+template <class Open>
+HCTX EnterOpened(HWND hWnd, const void* record, BOOL fEnable, Open&& open)
 {
     BringContextsOver();
     TabletsSeen seen;
-    const HCTX opened = _WTOpen(hWnd, lpLogCtx, fEnable, &seen);
-    LOGCONTEXTA record{};
+    const HCTX opened = open(&seen);
+    LOGCONTEXTA opening{};
     if (opened)
-        std::memcpy(&record, lpLogCtx, sizeof record);
-    return EnterContext(opened, hWnd, record, fEnable, seen);
+        std::memcpy(&opening, record, sizeof opening);
+    return EnterContext(opened, hWnd, opening, fEnable, seen);
+}
+
+HCTX OpenInBook(HWND hWnd, LPLOGCONTEXTA lpLogCtx, BOOL fEnable)
+{
+    return EnterOpened(hWnd, lpLogCtx, fEnable,
+                       [&](TabletsSeen* seen) { return _WTOpen(hWnd, lpLogCtx, fEnable, seen); });
 }
 
 BOOL SetInBook(HCTX hCtx, LPLOGCONTEXTA lpLogCtx)
@@ -191,13 +200,8 @@ BOOL WINAPI WTSave(HCTX hCtx, LPVOID lpSaveInfo)
 HCTX WINAPI WTRestore(HWND hWnd, LPVOID lpSaveInfo, BOOL fEnable)
 {
     return RunInFrame<HCTX>(nullptr, [&] {
-        BringContextsOver();
-        TabletsSeen seen;
-        const HCTX opened = _WTRestore(hWnd, lpSaveInfo, fEnable, &seen);
-        LOGCONTEXTA record{};
-        if (opened)
-            std::memcpy(&record, lpSaveInfo, sizeof record);
-        const HCTX result = EnterContext(opened, hWnd, record, fEnable, seen);
+        const HCTX result = EnterOpened(hWnd, lpSaveInfo, fEnable,
+                                        [&](TabletsSeen* seen) { return _WTRestore(hWnd, lpSaveInfo, fEnable, seen); });
         DumpCallRecord("WTRestore", AsDword(result), lpSaveInfo, fEnable, kDumpCategoryHandleResult, 0, 0);
         LogCallResult("WTRestore", 13, AsDword(result), GetCurrentThreadId(), 0, fEnable);
         return result;

@@ -233,13 +233,8 @@ std::string Messages()
     SendMessageA(g_window, WM_NULL, 0, 0);
     RecordLock lock;
     std::string text;
-    for (const MSG& message : g_messages) {
-        char entry[64];
-        // At their full width: in a 64-bit process a long would hide how the parameters were widened.
-        std::snprintf(entry, sizeof entry, "%u:%llu:%lld", message.message,
-                      static_cast<unsigned long long>(message.wParam), static_cast<long long>(message.lParam));
-        text += (text.empty() ? "" : " ") + std::string(entry);
-    }
+    for (const MSG& message : g_messages)
+        text += (text.empty() ? "" : " ") + qor::test::MessageText(message);
     g_messages.clear();
     return text.empty() ? "-" : text;
 }

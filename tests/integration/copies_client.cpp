@@ -46,12 +46,8 @@ Function Export(std::size_t copy, const char* name)
 
 void Record(std::size_t copy, const MSG& message)
 {
-    char text[64];
-    // At their full width, as link_client records them: a long would cut a 64-bit LPARAM.
-    std::snprintf(text, sizeof text, "%u:%llu:%lld", message.message, static_cast<unsigned long long>(message.wParam),
-                  static_cast<long long>(message.lParam));
     std::lock_guard<std::mutex> lock(g_messagesLock);
-    g_messages[copy].push_back(text);
+    g_messages[copy].push_back(qor::test::MessageText(message));
     g_messageRecorded.notify_all();
 }
 

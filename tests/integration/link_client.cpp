@@ -35,12 +35,8 @@ HWND g_window = nullptr;
 // own WM_NULL) never pass through the queue.
 void RecordPosted(const MSG& message)
 {
-    char text[64];
-    // At their full width: in a 64-bit process a long would hide how LPARAM was widened.
-    std::snprintf(text, sizeof text, "%u:%llu:%lld", message.message, static_cast<unsigned long long>(message.wParam),
-                  static_cast<long long>(message.lParam));
     std::lock_guard<std::mutex> lock(g_messagesLock);
-    g_messages.push_back(text);
+    g_messages.push_back(qor::test::MessageText(message));
     g_messageRecorded.notify_all();
 }
 

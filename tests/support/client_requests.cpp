@@ -58,6 +58,14 @@ std::string LoadWintabLibrary(HMODULE& library)
     return library ? "ok" : "error " + std::to_string(GetLastError());
 }
 
+std::string MessageText(const MSG& message)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%u:%llu:%lld", message.message, static_cast<unsigned long long>(message.wParam),
+                  static_cast<long long>(message.lParam));
+    return text;
+}
+
 std::string Hex(const void* bytes, std::size_t size)
 {
     std::string text;

@@ -20,6 +20,10 @@ int ServeCommandLines(std::string (*run)(const std::string& line));
 // `library`; "ok", or "error" and the system's error code.
 std::string LoadWintabLibrary(HMODULE& library);
 
+// A window message as the clients report it, "NUMBER:WPARAM:LPARAM", the parameters at their
+// full width: in a 64-bit process a long would hide how they were widened.
+std::string MessageText(const MSG& message);
+
 // Upper-case hexadecimal, "-" for no bytes.
 std::string Hex(const void* bytes, std::size_t size);
 std::vector<unsigned char> FromHex(const std::string& text);
