@@ -27,13 +27,25 @@ constexpr std::size_t kBasicHandleCount = 2 * sizeof(ULONG);
 // Both answers open with two pointer-sized words (the count, then one reserved), then the entries.
 constexpr std::size_t kListHeader = 2 * sizeof(ULONG_PTR);
 
-// PROCESS_HANDLE_TABLE_ENTRY_INFO: the value first.
-constexpr std::size_t kProcessEntrySize = 3 * sizeof(ULONG_PTR) + 4 * sizeof(ULONG);
-constexpr std::size_t kProcessEntryValue = 0;
-// SYSTEM_HANDLE_TABLE_ENTRY_INFO_EX: object, owner process id, value, then the rest.
-constexpr std::size_t kSystemEntrySize = 3 * sizeof(ULONG_PTR) + 4 * sizeof(ULONG);
+// Where an entry keeps the value, the granted access and the object type index, and how wide the
+// type index is.
+struct EntryLayout {
+    std::size_t size;
+    std::size_t value;
+    std::size_t access;
+    std::size_t type;
+    std::size_t typeBytes;
+};
+// PROCESS_HANDLE_TABLE_ENTRY_INFO: value, handle count, pointer count, access, type index (32 bits),
+// attributes, reserved.
+constexpr EntryLayout kProcessEntry = {3 * sizeof(ULONG_PTR) + 4 * sizeof(ULONG), 0, 3 * sizeof(ULONG_PTR),
+                                       3 * sizeof(ULONG_PTR) + sizeof(ULONG), sizeof(ULONG)};
+// SYSTEM_HANDLE_TABLE_ENTRY_INFO_EX: object, owner process id, value, access, back trace index,
+// type index (16 bits), attributes, reserved.
+constexpr EntryLayout kSystemEntry = {3 * sizeof(ULONG_PTR) + 4 * sizeof(ULONG), 2 * sizeof(ULONG_PTR),
+                                      3 * sizeof(ULONG_PTR), 3 * sizeof(ULONG_PTR) + sizeof(ULONG) + sizeof(USHORT),
+                                      sizeof(USHORT)};
 constexpr std::size_t kSystemEntryProcess = sizeof(ULONG_PTR);
-constexpr std::size_t kSystemEntryValue = 2 * sizeof(ULONG_PTR);
 
 // The system table of a busy machine runs to several megabytes; a list that will not settle
 // within these tries, or grows past the cap, is not taken.
@@ -55,6 +67,13 @@ ULONG_PTR WordAt(const std::uint8_t* bytes, std::size_t offset)
     ULONG_PTR word = 0;
     std::memcpy(&word, bytes + offset, sizeof word);
     return word;
+}
+
+std::uint32_t FieldAt(const std::uint8_t* bytes, std::size_t offset, std::size_t size)
+{
+    std::uint32_t field = 0;
+    std::memcpy(&field, bytes + offset, std::min(size, sizeof field));
+    return field;
 }
 
 // One query of a list whose length is only known by asking: grown until the answer fits.
@@ -86,65 +105,69 @@ bool EntriesFit(ULONG length, ULONG_PTR count, std::size_t entrySize)
     return length >= kListHeader && count <= (length - kListHeader) / entrySize;
 }
 
-// The values of the entries `isOurs` picks from a list the system answers: a count, then entries
-// of `entrySize` bytes with the value at `valueAt`.
+using Entries = std::vector<CHeldHandles::Entry>;
+
+// The entries `isOurs` picks from a list the system answers: a count, then entries laid out as
+// `layout` says.
 template <class Query, class IsOurs>
-std::optional<std::vector<std::uint32_t>> ListedValues(Query&& query, std::size_t entrySize, std::size_t valueAt,
-                                                       IsOurs&& isOurs)
+std::optional<Entries> ListedEntries(Query&& query, const EntryLayout& layout, IsOurs&& isOurs)
 {
     ULONG length = 0;
     const auto list = QueryList(query, length);
     if (!list)
         return std::nullopt;
     const ULONG_PTR count = WordAt(list.get(), 0);
-    if (!EntriesFit(length, count, entrySize))
+    if (!EntriesFit(length, count, layout.size))
         return std::nullopt;
-    std::vector<std::uint32_t> values;
+    Entries entries;
     for (ULONG_PTR i = 0; i < count; ++i) {
-        const std::uint8_t* const entry = list.get() + kListHeader + i * entrySize;
+        const std::uint8_t* const entry = list.get() + kListHeader + i * layout.size;
         if (isOurs(entry))
-            values.push_back(static_cast<std::uint32_t>(WordAt(entry, valueAt)));
+            entries.push_back({static_cast<std::uint32_t>(WordAt(entry, layout.value)),
+                               FieldAt(entry, layout.type, layout.typeBytes),
+                               FieldAt(entry, layout.access, sizeof(ULONG))});
     }
-    return values;
+    return entries;
 }
 
-std::optional<std::vector<std::uint32_t>> OwnSnapshot()
+std::optional<Entries> OwnSnapshot()
 {
     const auto query = NtFunction<QueryProcess>("NtQueryInformationProcess");
     if (!query)
         return std::nullopt;
-    return ListedValues(
+    return ListedEntries(
         [&](PVOID buffer, ULONG size, PULONG needed) {
             return query(GetCurrentProcess(), kProcessHandleInformation, buffer, size, needed);
         },
-        kProcessEntrySize, kProcessEntryValue, [](const std::uint8_t*) { return true; });
+        kProcessEntry, [](const std::uint8_t*) { return true; });
 }
 
-std::optional<std::vector<std::uint32_t>> SystemTableEntries()
+std::optional<Entries> SystemTableEntries()
 {
     const auto query = NtFunction<QuerySystem>("NtQuerySystemInformation");
     if (!query)
         return std::nullopt;
     const ULONG_PTR self = GetCurrentProcessId();
-    return ListedValues(
+    return ListedEntries(
         [&](PVOID buffer, ULONG size, PULONG needed) { return query(kSystemExtendedHandleInformation, buffer, size, needed); },
-        kSystemEntrySize, kSystemEntryValue,
-        [&](const std::uint8_t* entry) { return WordAt(entry, kSystemEntryProcess) == self; });
+        kSystemEntry, [&](const std::uint8_t* entry) { return WordAt(entry, kSystemEntryProcess) == self; });
 }
+
+bool ByValue(const CHeldHandles::Entry& a, const CHeldHandles::Entry& b) { return a.value < b.value; }
 
 }  // namespace
 
 std::optional<CHeldHandles> CHeldHandles::List()
 {
     try {
-        std::optional<std::vector<std::uint32_t>> values = OwnSnapshot();
-        if (!values)
-            values = SystemTableEntries();
-        if (!values)
+        std::optional<Entries> entries = OwnSnapshot();
+        if (!entries)
+            entries = SystemTableEntries();
+        if (!entries)
             return std::nullopt;
         CHeldHandles held;
-        held.m_values = std::move(*values);
-        std::sort(held.m_values.begin(), held.m_values.end());
+        held.m_entries = std::move(*entries);
+        std::sort(held.m_entries.begin(), held.m_entries.end(), ByValue);
         return held;
     } catch (const std::bad_alloc&) {
         return std::nullopt;
@@ -153,7 +176,22 @@ std::optional<CHeldHandles> CHeldHandles::List()
 
 bool CHeldHandles::Holds(std::uint32_t value) const
 {
-    return std::binary_search(m_values.begin(), m_values.end(), value);
+    return std::binary_search(m_entries.begin(), m_entries.end(), Entry{value}, ByValue);
+}
+
+std::optional<CHeldHandles> CHeldHandles::StillHeldIn(const CHeldHandles& later) const
+{
+    try {
+        CHeldHandles still;
+        for (const Entry& entry : m_entries) {
+            const auto found = std::lower_bound(later.m_entries.begin(), later.m_entries.end(), entry, ByValue);
+            if (found != later.m_entries.end() && *found == entry)
+                still.m_entries.push_back(entry);
+        }
+        return still;
+    } catch (const std::bad_alloc&) {
+        return std::nullopt;
+    }
 }
 
 bool IsHandleOfKind(HANDLE handle, HandleKind kind)

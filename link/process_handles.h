@@ -15,9 +15,20 @@ public:
     static std::optional<CHeldHandles> List();
 
     bool Holds(std::uint32_t value) const;
+    // The handles of this list that `later` still lists with the same kind of object and the same
+    // access: a value whose entry changed was closed in between and now names something else.
+    // Nothing when there is no memory for it.
+    std::optional<CHeldHandles> StillHeldIn(const CHeldHandles& later) const;
+
+    struct Entry {
+        std::uint32_t value = 0;
+        std::uint32_t type = 0;  // the system's object type index
+        std::uint32_t access = 0;
+        bool operator==(const Entry&) const = default;
+    };
 
 private:
-    std::vector<std::uint32_t> m_values;  // sorted
+    std::vector<Entry> m_entries;  // sorted by value
 };
 
 enum class HandleKind { Event, Section };

@@ -172,6 +172,7 @@ bool CSharedMemoryClient::SignalRequest()
         return false;
     }
     m_heldBefore = CHeldHandles::List();
+    m_heldListedAgain = false;
     if (!m_heldBefore)
         TRACE_DEBUG("Could not list the handles of this process\r\n");
     // Listing may take long on a busy system: a claim held that long may have been taken over.
@@ -300,7 +301,23 @@ bool CSharedMemoryClient::TakeOverHandles()
     return false;
 }
 
-void CSharedMemoryClient::CloseHandedOver(const ControlBlock& block) const
+// A value listed before the signal is looked at once more, by a second listing, before it counts
+// as this process's: another thread may have closed the handle listed then, and the service's
+// duplicate taken its value.
+bool CSharedMemoryClient::HeldBefore(uint32_t value)
+{
+    if (!m_heldBefore || !m_heldBefore->Holds(value))
+        return false;
+    if (!m_heldListedAgain) {
+        m_heldListedAgain = true;
+        if (const std::optional<CHeldHandles> now = CHeldHandles::List())
+            if (std::optional<CHeldHandles> still = m_heldBefore->StillHeldIn(*now))
+                m_heldBefore = std::move(still);
+    }
+    return m_heldBefore->Holds(value);
+}
+
+void CSharedMemoryClient::CloseHandedOver(const ControlBlock& block)
 {
     if (!m_heldBefore)
         return;
@@ -310,7 +327,7 @@ void CSharedMemoryClient::CloseHandedOver(const ControlBlock& block) const
         const uint32_t value = Slot(block, slot);
         const HANDLE handle = reinterpret_cast<HANDLE>(static_cast<uintptr_t>(value));
         const HandleKind kind = slot == kDataMappingOffset ? HandleKind::Section : HandleKind::Event;
-        if (value == 0 || m_heldBefore->Holds(value) || std::count(closed.begin(), closed.end(), value) != 0 ||
+        if (value == 0 || HeldBefore(value) || std::count(closed.begin(), closed.end(), value) != 0 ||
             !IsHandleOfKind(handle, kind))
             continue;
         CloseHandle(handle);
@@ -318,7 +335,7 @@ void CSharedMemoryClient::CloseHandedOver(const ControlBlock& block) const
     }
 }
 
-bool CSharedMemoryClient::AreTheServicesHandles(const ControlBlock& block, bool duplicatedHere) const
+bool CSharedMemoryClient::AreTheServicesHandles(const ControlBlock& block, bool duplicatedHere)
 {
     if (!duplicatedHere && !m_heldBefore) {
         TRACE_DEBUG("Control block handles refused: this process's own handles are not known\r\n");
@@ -333,7 +350,7 @@ bool CSharedMemoryClient::AreTheServicesHandles(const ControlBlock& block, bool 
             TRACE_DEBUG("Control block handle %u named twice\r\n", static_cast<unsigned>(value));
             return false;
         }
-        if (!duplicatedHere && m_heldBefore->Holds(value)) {
+        if (!duplicatedHere && HeldBefore(value)) {
             TRACE_DEBUG("Control block handle %u was this process's before it connected\r\n", static_cast<unsigned>(value));
             return false;
         }

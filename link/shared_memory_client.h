@@ -49,9 +49,10 @@ private:
     void WithdrawClaim();
     void CloseControlBlock();
     void CloseRequestEvent();
-    bool AreTheServicesHandles(const qor::channel::ControlBlock& block, bool duplicatedHere) const;
+    bool AreTheServicesHandles(const qor::channel::ControlBlock& block, bool duplicatedHere);
     void CloseDuplicates(const qor::channel::ControlBlock& block) const;
-    void CloseHandedOver(const qor::channel::ControlBlock& block) const;
+    void CloseHandedOver(const qor::channel::ControlBlock& block);
+    bool HeldBefore(uint32_t value);
 
     qor::channel::CConnectTurn m_turn;  // among the copies of this library in this process
     bool m_claimed = false;            // the named block holds this client's claim
@@ -61,5 +62,6 @@ private:
     // again in between (to the service's duplicates, which would then look like ours).
     HANDLE m_requestEvent = nullptr;
     std::optional<CHeldHandles> m_heldBefore;
+    bool m_heldListedAgain = false;
     bool m_duplicatedHere = false;
 };

@@ -30,7 +30,6 @@
 namespace qor::test {
 namespace {
 
-constexpr unsigned kWarmUpRestarts = 5;
 constexpr unsigned kMeasuredRestarts = 15;
 // Private memory that may be committed once between the two counts without being a leak,
 // whatever the number of restarts: the heap grows by whole segments (64 KiB under Wine).
@@ -147,6 +146,10 @@ constexpr RestartKind kRound[] = {
     {"killed, first call after the start", true, false, true},
     {"killed, no call", true, false, false},
 };
+
+// Before the first count, one of each kind: whatever the process makes once, at the first time
+// a kind's path runs, is made then.
+constexpr unsigned kWarmUpRestarts = std::size(kRound);
 
 // How long the application waited, per kind: for its calls while no service ran, and from the
 // new service's ready state to the first packet through the context opened before.
@@ -447,10 +450,7 @@ TEST_F(Restart, TheApplicationKeepsWorkingThroughEveryKindOfRestartAndHoldsNoMor
         std::printf("%s: %u restarts, %llu ms per restart while down, %llu ms from ready to the first packet\n",
                     name.c_str(), timing.restarts, timing.whileDown / timing.restarts, timing.toPacket / timing.restarts);
     ASSERT_GT(before.handles, 0) << "the handle table could not be read";
-    // A leak of the library's shows once per restart. One object more, once, is the client's runtime
-    // or Wine making a kernel object at its first need (seen: one unnamed event, 64-bit, about one
-    // long run in two), which the background recovery can make come after the first count.
-    EXPECT_LE(after.handles - before.handles, 1) << "before: " << before.handleKinds << "\nafter: " << after.handleKinds;
+    EXPECT_EQ(after.handles, before.handles) << "before: " << before.handleKinds << "\nafter: " << after.handleKinds;
     EXPECT_EQ(after.threads, before.threads);
     EXPECT_LE(after.privateBytes - before.privateBytes, kPrivateSlack);
     EXPECT_EQ(after.mappedBytes, before.mappedBytes) << "each channel's views are unmapped with it";

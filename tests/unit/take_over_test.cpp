@@ -11,6 +11,7 @@
 #include <cstring>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "link/control_block.h"
 #include "link/shared_memory_client.h"
@@ -34,6 +35,33 @@ HANDLE NewSection(DWORD protection = PAGE_READWRITE)
 {
     return CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, protection, 0, kAreaSize, nullptr);
 }
+
+// Two handles of a kind, held before the client signals.
+struct HeldPair {
+    HANDLE first;
+    HANDLE second;
+};
+
+// A new object made by `make` under the value of one of `gone`, which it closes first: as when
+// another thread of the application closes a handle while the service duplicates its own into
+// the application. Two, since the client may open a handle of its own in between (its wait for
+// the ready event takes one). Null when the system hands neither value to anything made here.
+HANDLE InTheValueOf(const HeldPair& gone, HANDLE (*make)())
+{
+    CloseHandle(gone.first);
+    CloseHandle(gone.second);
+    std::vector<HANDLE> others;
+    HANDLE made = make();
+    while (made && made != gone.first && made != gone.second && others.size() < 1024) {
+        others.push_back(made);
+        made = make();
+    }
+    for (HANDLE other : others)
+        CloseHandle(other);
+    return made == gone.first || made == gone.second ? made : nullptr;
+}
+
+HANDLE NewMutex() { return CreateMutexW(nullptr, FALSE, nullptr); }
 
 // The six slot values, in the order of kHandleSlots.
 using SlotValues = std::array<HANDLE, 6>;
@@ -173,6 +201,9 @@ TEST_F(TakeOver, ABlockNamingTheApplicationsOwnHandlesIsRefusedAndClosesNone)
 
 TEST_F(TakeOver, FreshHandlesOfTheRightKindsAreTakenAndOfOtherKindsRefused)
 {
+    // Held before the client signals, closed while the squatter fills the block.
+    const HeldPair mutexesBefore{NewMutex(), NewMutex()};
+    const HeldPair eventsBefore{NewEvent(), NewEvent()};
     const struct {
         const char* what;
         std::function<SlotValues()> fill;
@@ -189,6 +220,18 @@ TEST_F(TakeOver, FreshHandlesOfTheRightKindsAreTakenAndOfOtherKindsRefused)
          [] {
              const HANDLE twice = NewEvent();
              return SlotValues{twice, twice, NewEvent(), NewSection(), NewEvent(), NewEvent()};
+         },
+         false, false},
+        // A value whose handle of another kind went after the listing names the service's event now.
+        {"an event under the value of a mutex closed after the listing",
+         [&] {
+             return SlotValues{InTheValueOf(mutexesBefore, NewEvent), NewEvent(), NewEvent(), NewSection(), NewEvent(), NewEvent()};
+         },
+         true, true},
+        // An event in place of an event of the same access may be the application's own still.
+        {"an event under the value of an event closed after the listing",
+         [&] {
+             return SlotValues{InTheValueOf(eventsBefore, NewEvent), NewEvent(), NewEvent(), NewSection(), NewEvent(), NewEvent()};
          },
          false, false},
         {"a section only reserved",
